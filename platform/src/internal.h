@@ -1,0 +1,33 @@
+// What the parts of the simulated platform share with each other (not with the library).
+#ifndef GPUSIM_INTERNAL_H
+#define GPUSIM_INTERNAL_H
+
+#include "cuda_runtime.h"
+
+#include <cstddef>
+#include <functional>
+
+namespace gpusim {
+
+// Device memory: true when [ptr, ptr + bytes) lies inside one live device allocation.
+bool isDeviceRange(const void* ptr, std::size_t bytes);
+// True when ptr lies in the device address range at all (live or not).
+bool isDeviceAddress(const void* ptr);
+
+// Work on a stream: run now (eager executor, or the null stream, which first finishes
+// the work queued on every stream), or queue it on the stream (deferred executor).
+void submit(cudaStream_t stream, std::function<void()> work);
+
+// The calling host thread's pending runtime error: set it unless one is pending already.
+void setPendingError(cudaError_t error);
+
+// The current device of the calling host thread, and its properties.
+int currentDevice();
+const cudaDeviceProp& deviceProperties(int device);
+
+// Failure injection for cuBLAS (counted down by the test controls).
+bool takeCublasInitFailure(int& status);
+
+}  // namespace gpusim
+
+#endif

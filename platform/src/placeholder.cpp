@@ -1,0 +1,1 @@
+int gpusim_placeholder;
