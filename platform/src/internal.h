@@ -25,8 +25,11 @@ void setPendingError(cudaError_t error);
 int currentDevice();
 const cudaDeviceProp& deviceProperties(int device);
 
-// Failure injection for cuBLAS (counted down by the test controls).
+// Failure injection for cuBLAS: the next `count` calls of takeCublasInitFailure return
+// true with `status` (the cuBLAS test controls arm it; reset() of the runtime controls
+// disarms it).
 bool takeCublasInitFailure(int& status);
+void injectCublasInitFailures(int count, int status);
 
 }  // namespace gpusim
 

@@ -1,0 +1,111 @@
+// Test controls of the simulated GPU runtime. For tests only: the library never calls
+// these. Device state (the device table, versions) is read by the library once and
+// kept for the life of the process, so a test that changes devices runs in its own
+// process (CTest runs every test case in a process of its own).
+//
+// Every setting holds for the whole process until changed again or until reset().
+#ifndef GPUSIM_CONTROL_H
+#define GPUSIM_CONTROL_H
+
+#include "cuda_runtime.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gpusim {
+namespace control {
+
+// ---- Devices and versions -------------------------------------------------------
+
+// The properties of the default device: compute capability 2.0, double precision,
+// copy/kernel overlap, 4 GiB of memory, limits of that generation.
+GPUSIM_API cudaDeviceProp defaultDeviceProperties();
+// Replaces the device table (an empty table means "no device": cudaGetDeviceCount
+// reports 0 and device calls fail with cudaErrorNoDevice).
+GPUSIM_API void setDevices(const std::vector<cudaDeviceProp>& devices);
+// `count` copies of the default device.
+GPUSIM_API void setDeviceCount(int count);
+// Changes one device of the table.
+GPUSIM_API void setDeviceProperties(int device, const cudaDeviceProp& prop);
+
+// Versions reported by cudaRuntimeGetVersion / cudaDriverGetVersion (default 3020).
+GPUSIM_API void setRuntimeVersion(int version);
+GPUSIM_API void setDriverVersion(int version);
+// Makes a query fail with `error` until cleared with cudaSuccess.
+GPUSIM_API void failRuntimeVersion(cudaError_t error);
+GPUSIM_API void failDriverVersion(cudaError_t error);
+GPUSIM_API void failDeviceCount(cudaError_t error);
+GPUSIM_API void failDeviceProperties(cudaError_t error);
+
+// ---- Memory ---------------------------------------------------------------------
+
+// Bytes the device may hand out (default: its totalGlobalMem). An allocation that
+// would take the device past it fails with cudaErrorMemoryAllocation.
+GPUSIM_API void setMemoryBudget(int device, std::size_t bytes);
+// Checking mode: new device and page-locked allocations are filled with 0xFF bytes
+// (a NaN in every floating type) instead of zeros, so reads of unset memory show.
+GPUSIM_API void setPoison(bool on);
+
+// ---- Failure injection ----------------------------------------------------------
+
+// The next `count` device allocations (cudaMalloc, cudaMallocPitch) fail with `error`.
+GPUSIM_API void failNextAllocations(int count, cudaError_t error = cudaErrorMemoryAllocation);
+// The next `count` page-locked allocations (cudaMallocHost) fail with `error`.
+GPUSIM_API void failNextHostAllocations(int count, cudaError_t error = cudaErrorMemoryAllocation);
+// The next copy (any cudaMemcpy* form) fails with `error` and copies nothing.
+GPUSIM_API void failNextCopy(cudaError_t error = cudaErrorLaunchFailure);
+// The next cudaConfigureCall fails with `error`.
+GPUSIM_API void failNextConfiguration(cudaError_t error = cudaErrorInvalidConfiguration);
+// The next cudaLaunch fails with `error` and runs nothing.
+GPUSIM_API void failNextLaunch(cudaError_t error = cudaErrorLaunchFailure);
+// Sets the calling host thread's pending error directly (as an earlier failing call
+// would have; overwrites one already pending).
+GPUSIM_API void setPendingError(cudaError_t error);
+
+// ---- Executor -------------------------------------------------------------------
+
+enum class Executor {
+    Eager,     // every operation runs when issued (default)
+    Deferred,  // work on a non-null stream runs only when something waits for it
+};
+// Switching finishes all queued work first.
+GPUSIM_API void setExecutor(Executor executor);
+GPUSIM_API Executor executor();
+// Operations queued and not yet run, over all streams (deferred executor).
+GPUSIM_API std::size_t queuedOperations();
+
+// ---- Counters -------------------------------------------------------------------
+
+struct Counters {
+    std::map<std::string, long> launchesByKernel;  // successful launches, by registered name
+    long launches = 0;                              // all successful launches
+    long refusedLaunches = 0;                       // launches refused (nothing run)
+    long copiesHostToDevice = 0, copiesDeviceToHost = 0, copiesDeviceToDevice = 0, copiesHostToHost = 0;
+    long long bytesHostToDevice = 0, bytesDeviceToHost = 0, bytesDeviceToDevice = 0, bytesHostToHost = 0;
+    long memsets = 0;
+    long allocations = 0;          // successful device allocations since reset
+    long liveAllocations = 0;      // device allocations not yet freed (all devices)
+    long long liveBytes = 0;       // bytes of those (as requested)
+    long liveHostAllocations = 0;  // page-locked allocations not yet freed
+};
+// A snapshot of the counters. Live allocations are state and survive reset(); the
+// others count from the last reset().
+GPUSIM_API Counters counters();
+// Successful launches of the kernel registered under `deviceName` since reset().
+GPUSIM_API long launches(const std::string& deviceName);
+
+// ---- Reset ----------------------------------------------------------------------
+
+// Back to the defaults between tests: finishes queued work, eager executor, the
+// default device table and versions, no budget override, poison off, no failure
+// injected, counters zeroed; for the calling thread also no pending error, no
+// pending configuration, device 0 and "device not used yet". Live allocations,
+// streams and registered kernels are left alone.
+GPUSIM_API void reset();
+
+}  // namespace control
+}  // namespace gpusim
+
+#endif

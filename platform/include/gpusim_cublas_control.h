@@ -1,0 +1,31 @@
+// Test controls of the simulated device BLAS. For tests only: the library never calls
+// these.
+#ifndef GPUSIM_CUBLAS_CONTROL_H
+#define GPUSIM_CUBLAS_CONTROL_H
+
+#include "cublas.h"
+
+#include <map>
+#include <string>
+
+namespace gpusim {
+namespace control {
+
+// The next cublasInit returns `status` (once). A status other than success leaves the
+// BLAS not started, as a failed start-up would.
+GPUSIM_API void setNextCublasInitResult(cublasStatus status);
+// Sets the calling host thread's pending BLAS status directly (overwrites one already
+// pending), as an earlier failing call would have.
+GPUSIM_API void setPendingCublasStatus(cublasStatus status);
+// Calls since the last resetCublas(), by routine name ("cublasSgemm", "cublasInit"),
+// every call counted whatever its outcome.
+GPUSIM_API std::map<std::string, long> cublasCalls();
+GPUSIM_API long cublasCalls(const std::string& routine);
+// Back to the state at load: the BLAS not started, nothing injected, counters zeroed;
+// for the calling thread also no pending status and the default kernel stream.
+GPUSIM_API void resetCublas();
+
+}  // namespace control
+}  // namespace gpusim
+
+#endif

@@ -1,0 +1,123 @@
+// The test controls.
+#include "gpusim_control.h"
+
+#include "ControlState.h"
+#include "Devices.h"
+#include "Executor.h"
+#include "KernelRegistry.h"
+#include "ThreadState.h"
+#include "internal.h"
+
+namespace gpusim {
+
+ControlState& controls() {
+    static ControlState* c = new ControlState;  // outlives every user at exit
+    return *c;
+}
+
+bool takeCublasInitFailure(int& status) { return controls().cublasInit.takeStatus(status); }
+
+void injectCublasInitFailures(int count, int status) { controls().cublasInit.arm(count, status); }
+
+namespace control {
+
+cudaDeviceProp defaultDeviceProperties() { return defaultProperties(); }
+
+void setDevices(const std::vector<cudaDeviceProp>& list) {
+    DeviceTable& t = devices();
+    int n = static_cast<int>(list.size() < kMaxDevices ? list.size() : kMaxDevices);
+    for (int i = 0; i < n; ++i) t.props[i] = list[i];
+    t.count = n;
+}
+
+void setDeviceCount(int count) {
+    if (count < 0) count = 0;
+    if (count > kMaxDevices) count = kMaxDevices;
+    DeviceTable& t = devices();
+    for (int i = 0; i < count; ++i) t.props[i] = defaultProperties();
+    t.count = count;
+}
+
+void setDeviceProperties(int device, const cudaDeviceProp& prop) {
+    if (device >= 0 && device < kMaxDevices) devices().props[device] = prop;
+}
+
+void setRuntimeVersion(int version) { devices().runtimeVersion = version; }
+void setDriverVersion(int version) { devices().driverVersion = version; }
+void failRuntimeVersion(cudaError_t error) { devices().runtimeVersionFailure = error; }
+void failDriverVersion(cudaError_t error) { devices().driverVersionFailure = error; }
+void failDeviceCount(cudaError_t error) { devices().deviceCountFailure = error; }
+void failDeviceProperties(cudaError_t error) { devices().propertiesFailure = error; }
+
+void setMemoryBudget(int device, std::size_t bytes) {
+    if (device >= 0 && device < kMaxDevices) devices().budget[device] = bytes;
+}
+
+void setPoison(bool on) { controls().poison = on; }
+
+void failNextAllocations(int count, cudaError_t error) { controls().allocation.arm(count, error); }
+void failNextHostAllocations(int count, cudaError_t error) { controls().hostAllocation.arm(count, error); }
+void failNextCopy(cudaError_t error) { controls().copy.arm(1, error); }
+void failNextConfiguration(cudaError_t error) { controls().configuration.arm(1, error); }
+void failNextLaunch(cudaError_t error) { controls().launch.arm(1, error); }
+void setPendingError(cudaError_t error) { threadState().pending = error; }
+
+void setExecutor(Executor executor) {
+    setExecutorMode(executor == Executor::Deferred ? ExecMode::Deferred : ExecMode::Eager);
+}
+
+Executor executor() { return executorMode() == ExecMode::Deferred ? Executor::Deferred : Executor::Eager; }
+
+std::size_t queuedOperations() { return queuedCount(); }
+
+Counters counters() {
+    ControlState& c = controls();
+    Counters r;
+    r.launchesByKernel = launchCounts();
+    r.launches = c.launches;
+    r.refusedLaunches = c.refusedLaunches;
+    r.copiesHostToHost = c.copies[cudaMemcpyHostToHost];
+    r.copiesHostToDevice = c.copies[cudaMemcpyHostToDevice];
+    r.copiesDeviceToHost = c.copies[cudaMemcpyDeviceToHost];
+    r.copiesDeviceToDevice = c.copies[cudaMemcpyDeviceToDevice];
+    r.bytesHostToHost = c.bytes[cudaMemcpyHostToHost];
+    r.bytesHostToDevice = c.bytes[cudaMemcpyHostToDevice];
+    r.bytesDeviceToHost = c.bytes[cudaMemcpyDeviceToHost];
+    r.bytesDeviceToDevice = c.bytes[cudaMemcpyDeviceToDevice];
+    r.memsets = c.memsets;
+    r.allocations = c.allocations;
+    r.liveAllocations = c.liveAllocations;
+    r.liveBytes = c.liveBytes;
+    r.liveHostAllocations = c.liveHostAllocations;
+    return r;
+}
+
+long launches(const std::string& deviceName) {
+    auto counts = launchCounts();
+    auto it = counts.find(deviceName);
+    return it == counts.end() ? 0 : it->second;
+}
+
+void reset() {
+    setExecutorMode(ExecMode::Eager);  // finishes queued work
+    resetDevices();
+    ControlState& c = controls();
+    c.poison = false;
+    for (Injection* i : {&c.allocation, &c.hostAllocation, &c.copy, &c.configuration, &c.launch, &c.cublasInit})
+        i->arm(0, cudaSuccess);
+    c.launches = 0;
+    c.refusedLaunches = 0;
+    c.memsets = 0;
+    c.allocations = 0;
+    for (auto& n : c.copies) n = 0;
+    for (auto& n : c.bytes) n = 0;
+    resetLaunchCounts();
+    ThreadState& t = threadState();
+    t.pending = cudaSuccess;
+    t.depth = 0;
+    t.device = 0;
+    t.deviceUsed = false;
+}
+
+}  // namespace control
+}  // namespace gpusim

@@ -1,0 +1,121 @@
+// Copies between host and device memory, checked against the kind on both sides.
+#include "AddressSpace.h"
+#include "ControlState.h"
+#include "Devices.h"
+#include "Executor.h"
+#include "ThreadState.h"
+#include "internal.h"
+
+#include <cstring>
+
+using namespace gpusim;
+
+namespace {
+
+// Any int may arrive as a kind: its bytes are read, not the enum value.
+int kindCode(const cudaMemcpyKind& kind) {
+    int k;
+    std::memcpy(&k, &kind, sizeof k);
+    return k;
+}
+
+bool validKind(int kind) { return kind >= cudaMemcpyHostToHost && kind <= cudaMemcpyDeviceToDevice; }
+
+bool dstOnDevice(cudaMemcpyKind kind) { return kind == cudaMemcpyHostToDevice || kind == cudaMemcpyDeviceToDevice; }
+bool srcOnDevice(cudaMemcpyKind kind) { return kind == cudaMemcpyDeviceToHost || kind == cudaMemcpyDeviceToDevice; }
+
+// One side of a copy: a host pointer where device memory is expected, or the reverse,
+// is an invalid value; a device range that leaves its live allocation an invalid
+// device pointer.
+cudaError_t checkSide(const void* p, std::size_t span, bool onDevice) {
+    if (p == nullptr) return cudaErrorInvalidValue;
+    Region r = classify(p, span);
+    if (onDevice) return r == Region::Device ? cudaSuccess
+                       : r == Region::Host   ? cudaErrorInvalidValue
+                                             : cudaErrorInvalidDevicePointer;
+    return r == Region::Host ? cudaSuccess : cudaErrorInvalidValue;
+}
+
+// Common start of every copy: the device, the stream, the kind, an injected failure.
+cudaError_t begin(int kind, cudaStream_t stream) {
+    if (cudaError_t e = useDevice()) return e;
+    if (!isLiveStream(stream)) return cudaErrorInvalidResourceHandle;
+    if (!validKind(kind)) return cudaErrorInvalidMemcpyDirection;
+    cudaError_t injected;
+    if (controls().copy.take(injected)) return injected;
+    return cudaSuccess;
+}
+
+template <class F>
+void issue(cudaStream_t stream, F op) {
+    if (defers(stream)) {
+        enqueue(stream, std::function<void()>(std::move(op)));
+    } else {
+        beforeImmediate(stream);
+        op();
+    }
+}
+
+cudaError_t copy1D(void* dst, const void* src, std::size_t count, int code, cudaStream_t stream) {
+    if (cudaError_t e = begin(code, stream)) return e;
+    auto kind = static_cast<cudaMemcpyKind>(code);
+    if (count == 0) return cudaSuccess;
+    if (cudaError_t e = checkSide(dst, count, dstOnDevice(kind))) return e;
+    if (cudaError_t e = checkSide(src, count, srcOnDevice(kind))) return e;
+    countCopy(kind, count);
+    issue(stream, [dst, src, count] { std::memmove(dst, src, count); });
+    return cudaSuccess;
+}
+
+cudaError_t copy2D(void* dst, std::size_t dpitch, const void* src, std::size_t spitch, std::size_t width,
+                   std::size_t height, int code, cudaStream_t stream) {
+    if (cudaError_t e = begin(code, stream)) return e;
+    auto kind = static_cast<cudaMemcpyKind>(code);
+    std::size_t maxPitch = deviceProperties(threadState().device).memPitch;
+    if (dpitch > maxPitch || spitch > maxPitch) return cudaErrorInvalidPitchValue;
+    if (width > dpitch || width > spitch) return cudaErrorInvalidPitchValue;
+    if (width == 0 || height == 0) return cudaSuccess;
+    // Bytes from the first to the last byte touched on each side.
+    std::size_t widest = dpitch > spitch ? dpitch : spitch;
+    if (height - 1 > (static_cast<std::size_t>(-1) - width) / widest) return cudaErrorInvalidValue;
+    std::size_t dspan = (height - 1) * dpitch + width;
+    std::size_t sspan = (height - 1) * spitch + width;
+    if (cudaError_t e = checkSide(dst, dspan, dstOnDevice(kind))) return e;
+    if (cudaError_t e = checkSide(src, sspan, srcOnDevice(kind))) return e;
+    countCopy(kind, static_cast<unsigned long long>(width) * height);
+    issue(stream, [=] {
+        auto* d = static_cast<unsigned char*>(dst);
+        const auto* s = static_cast<const unsigned char*>(src);
+        if (dpitch == width && spitch == width) {
+            std::memmove(d, s, width * height);
+            return;
+        }
+        for (std::size_t row = 0; row < height; ++row) std::memmove(d + row * dpitch, s + row * spitch, width);
+    });
+    return cudaSuccess;
+}
+
+}  // namespace
+
+extern "C" {
+
+cudaError_t cudaMemcpy(void* dst, const void* src, size_t count, enum cudaMemcpyKind kind) {
+    return fail(copy1D(dst, src, count, kindCode(kind), nullptr));
+}
+
+cudaError_t cudaMemcpyAsync(void* dst, const void* src, size_t count, enum cudaMemcpyKind kind,
+                            cudaStream_t stream) {
+    return fail(copy1D(dst, src, count, kindCode(kind), stream));
+}
+
+cudaError_t cudaMemcpy2D(void* dst, size_t dpitch, const void* src, size_t spitch, size_t width, size_t height,
+                         enum cudaMemcpyKind kind) {
+    return fail(copy2D(dst, dpitch, src, spitch, width, height, kindCode(kind), nullptr));
+}
+
+cudaError_t cudaMemcpy2DAsync(void* dst, size_t dpitch, const void* src, size_t spitch, size_t width,
+                              size_t height, enum cudaMemcpyKind kind, cudaStream_t stream) {
+    return fail(copy2D(dst, dpitch, src, spitch, width, height, kindCode(kind), stream));
+}
+
+}

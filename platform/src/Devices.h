@@ -1,0 +1,44 @@
+// The device table, the versions and the calling thread's use of its device.
+#ifndef GPUSIM_DEVICES_H
+#define GPUSIM_DEVICES_H
+
+#include "cuda_runtime.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+namespace gpusim {
+
+constexpr int kMaxDevices = 64;
+
+struct DeviceTable {
+    std::array<cudaDeviceProp, kMaxDevices> props;
+    std::atomic<int> count{1};
+    // Memory budget per device; 0 means the device's totalGlobalMem.
+    std::array<std::atomic<std::size_t>, kMaxDevices> budget{};
+    // Bytes allocated per device.
+    std::array<std::atomic<std::size_t>, kMaxDevices> used{};
+    std::atomic<int> runtimeVersion{3020};
+    std::atomic<int> driverVersion{3020};
+    std::atomic<int> runtimeVersionFailure{cudaSuccess};
+    std::atomic<int> driverVersionFailure{cudaSuccess};
+    std::atomic<int> deviceCountFailure{cudaSuccess};
+    std::atomic<int> propertiesFailure{cudaSuccess};
+};
+
+DeviceTable& devices();
+cudaDeviceProp defaultProperties();
+// Restores the default table and versions (budgets too; usage is left as it is).
+void resetDevices();
+
+std::size_t memoryBudget(int device);
+
+// For a call that touches the device: checks that the calling thread's current device
+// exists and marks it used (from then on cudaSetDevice is refused). Returns the error
+// without leaving it pending.
+cudaError_t useDevice();
+
+}  // namespace gpusim
+
+#endif

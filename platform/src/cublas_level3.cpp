@@ -1,0 +1,301 @@
+// Level-3 routines of the simulated device BLAS: general, symmetric and Hermitian
+// products, rank-k and rank-2k updates, triangular product and solve. Arguments are
+// tested in the reference BLAS's order: letters and sizes first, then (for a non-empty
+// operation) leading dimensions, then the device pointers.
+#include "cublas_host_blas.h"
+#include "cublas_routine.h"
+
+#include <algorithm>
+
+namespace gpusim {
+namespace cublas {
+namespace {
+
+// Transposition letters of the rank updates: real types take N, T and C; the complex
+// symmetric forms N and T; the Hermitian forms N and C.
+template <class T>
+const char* rankUpdateLetters(bool hermitian) {
+    if (!isComplex<T>) return "NTC";
+    return hermitian ? "NC" : "NT";
+}
+
+// C := alpha op(A) op(B) + beta C, C m x n, op(A) m x k, op(B) k x n
+template <class T>
+void gemm(const char* routine, char transa, char transb, int m, int n, int k, T alpha, const T* A, int lda,
+          const T* B, int ldb, T beta, T* C, int ldc) {
+    if (!begin<T>(routine)) return;
+    transa = upper(transa);
+    transb = upper(transb);
+    if (!isOneOf(transa, "NTC") || !isOneOf(transb, "NTC") || m < 0 || n < 0 || k < 0) return invalidValue();
+    if (m == 0 || n == 0) return;
+    const int rowsA = transa == 'N' ? m : k, colsA = transa == 'N' ? k : m;
+    const int rowsB = transb == 'N' ? k : n, colsB = transb == 'N' ? n : k;
+    if (lda < std::max(1, rowsA) || ldb < std::max(1, rowsB) || ldc < std::max(1, m)) return invalidValue();
+    if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(B, rowsB, colsB, ldb),
+                   matrixExtent(C, m, n, ldc)}))
+        return;
+    const char ta = hostTrans<T>(transa), tb = hostTrans<T>(transb);
+    // The host gemm writes C without reading it when beta = 0.
+    enqueue([=] { hostblas::gemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc); });
+}
+
+// C := alpha A B + beta C (side 'L') or alpha B A + beta C (side 'R'), A symmetric, or
+// Hermitian when hermitian, taken from its uplo triangle; C m x n
+template <class T>
+void symm(const char* routine, bool hermitian, char side, char uplo, int m, int n, T alpha, const T* A, int lda,
+          const T* B, int ldb, T beta, T* C, int ldc) {
+    if (!begin<T>(routine)) return;
+    side = upper(side);
+    uplo = upper(uplo);
+    if (!isOneOf(side, "LR") || !isOneOf(uplo, "UL") || m < 0 || n < 0) return invalidValue();
+    if (m == 0 || n == 0) return;
+    const int orderA = side == 'L' ? m : n;
+    if (lda < std::max(1, orderA) || ldb < std::max(1, m) || ldc < std::max(1, m)) return invalidValue();
+    if (!onDevice({matrixExtent(A, orderA, orderA, lda), matrixExtent(B, m, n, ldb), matrixExtent(C, m, n, ldc)}))
+        return;
+    enqueue([=] {
+        if (beta == T(0)) zeroMatrix(m, n, C, ldc);
+        if (hermitian)
+            hostblas::hemm(side, uplo, m, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        else
+            hostblas::symm(side, uplo, m, n, alpha, A, lda, B, ldb, beta, C, ldc);
+    });
+}
+
+// uplo triangle of C := alpha A op(A) + beta C (trans 'N') or alpha op(A) A + beta C,
+// op the transpose, or the conjugate transpose when hermitian; C n x n. S is the type of
+// alpha and beta: T, or the real type for the Hermitian forms.
+template <bool hermitian, class T, class S>
+void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, const T* A, int lda,
+           S beta, T* C, int ldc) {
+    if (!begin<T>(routine)) return;
+    uplo = upper(uplo);
+    trans = upper(trans);
+    if (!isOneOf(uplo, "UL") || !isOneOf(trans, rankUpdateLetters<T>(hermitian)) || n < 0 || k < 0)
+        return invalidValue();
+    if (n == 0) return;
+    const int rowsA = trans == 'N' ? n : k, colsA = trans == 'N' ? k : n;
+    if (lda < std::max(1, rowsA) || ldc < std::max(1, n)) return invalidValue();
+    if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(C, n, n, ldc)})) return;
+    const char hostLetter = hostTrans<T>(trans);
+    enqueue([=] {
+        if (beta == S(0)) zeroTriangle(uplo, n, C, ldc);
+        if constexpr (hermitian)
+            hostblas::herk(uplo, hostLetter, n, k, alpha, A, lda, beta, C, ldc);
+        else
+            hostblas::syrk(uplo, hostLetter, n, k, alpha, A, lda, beta, C, ldc);
+    });
+}
+
+// uplo triangle of C := alpha A op(B) + alpha' B op(A) + beta C (trans 'N'), or with op
+// on the left otherwise; alpha' is alpha, or conj(alpha) when hermitian (then beta is
+// real); C n x n.
+template <bool hermitian, class T, class S>
+void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, const T* A, int lda,
+            const T* B, int ldb, S beta, T* C, int ldc) {
+    if (!begin<T>(routine)) return;
+    uplo = upper(uplo);
+    trans = upper(trans);
+    if (!isOneOf(uplo, "UL") || !isOneOf(trans, rankUpdateLetters<T>(hermitian)) || n < 0 || k < 0)
+        return invalidValue();
+    if (n == 0) return;
+    const int rowsA = trans == 'N' ? n : k, colsA = trans == 'N' ? k : n;
+    if (lda < std::max(1, rowsA) || ldb < std::max(1, rowsA) || ldc < std::max(1, n)) return invalidValue();
+    if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(B, rowsA, colsA, ldb),
+                   matrixExtent(C, n, n, ldc)}))
+        return;
+    const char hostLetter = hostTrans<T>(trans);
+    enqueue([=] {
+        if (beta == S(0)) zeroTriangle(uplo, n, C, ldc);
+        if constexpr (hermitian)
+            hostblas::her2k(uplo, hostLetter, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
+        else
+            hostblas::syr2k(uplo, hostLetter, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
+    });
+}
+
+// B := alpha op(A) B (side 'L') or alpha B op(A) (side 'R'), or with op(A)^-1 when solve;
+// A triangular, B m x n
+template <class T>
+void triangular(const char* routine, bool solve, char side, char uplo, char transa, char diag, int m, int n,
+                T alpha, const T* A, int lda, T* B, int ldb) {
+    if (!begin<T>(routine)) return;
+    side = upper(side);
+    uplo = upper(uplo);
+    transa = upper(transa);
+    diag = upper(diag);
+    if (!isOneOf(side, "LR") || !isOneOf(uplo, "UL") || !isOneOf(transa, "NTC") || !isOneOf(diag, "UN") || m < 0 ||
+        n < 0)
+        return invalidValue();
+    if (m == 0 || n == 0) return;
+    const int orderA = side == 'L' ? m : n;
+    if (lda < std::max(1, orderA) || ldb < std::max(1, m)) return invalidValue();
+    if (!onDevice({matrixExtent(A, orderA, orderA, lda), matrixExtent(B, m, n, ldb)})) return;
+    const char ta = hostTrans<T>(transa);
+    enqueue([=] {
+        if (solve)
+            hostblas::trsm(side, uplo, ta, diag, m, n, alpha, A, lda, B, ldb);
+        else
+            hostblas::trmm(side, uplo, ta, diag, m, n, alpha, A, lda, B, ldb);
+    });
+}
+
+}  // namespace
+}  // namespace cublas
+}  // namespace gpusim
+
+using namespace gpusim::cublas;
+
+extern "C" {
+
+void cublasSgemm(char transa, char transb, int m, int n, int k, float alpha, const float* A, int lda, const float* B,
+                 int ldb, float beta, float* C, int ldc) {
+    gemm("cublasSgemm", transa, transb, m, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasDgemm(char transa, char transb, int m, int n, int k, double alpha, const double* A, int lda,
+                 const double* B, int ldb, double beta, double* C, int ldc) {
+    gemm("cublasDgemm", transa, transb, m, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasCgemm(char transa, char transb, int m, int n, int k, cuComplex alpha, const cuComplex* A, int lda,
+                 const cuComplex* B, int ldb, cuComplex beta, cuComplex* C, int ldc) {
+    gemm("cublasCgemm", transa, transb, m, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasZgemm(char transa, char transb, int m, int n, int k, cuDoubleComplex alpha, const cuDoubleComplex* A,
+                 int lda, const cuDoubleComplex* B, int ldb, cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
+    gemm("cublasZgemm", transa, transb, m, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+
+void cublasSsymm(char side, char uplo, int m, int n, float alpha, const float* A, int lda, const float* B, int ldb,
+                 float beta, float* C, int ldc) {
+    symm("cublasSsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasDsymm(char side, char uplo, int m, int n, double alpha, const double* A, int lda, const double* B,
+                 int ldb, double beta, double* C, int ldc) {
+    symm("cublasDsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasCsymm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda,
+                 const cuComplex* B, int ldb, cuComplex beta, cuComplex* C, int ldc) {
+    symm("cublasCsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasZsymm(char side, char uplo, int m, int n, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
+                 const cuDoubleComplex* B, int ldb, cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
+    symm("cublasZsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasChemm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda,
+                 const cuComplex* B, int ldb, cuComplex beta, cuComplex* C, int ldc) {
+    symm("cublasChemm", true, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+void cublasZhemm(char side, char uplo, int m, int n, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
+                 const cuDoubleComplex* B, int ldb, cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
+    symm("cublasZhemm", true, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+         elements(C), ldc);
+}
+
+void cublasSsyrk(char uplo, char trans, int n, int k, float alpha, const float* A, int lda, float beta, float* C,
+                 int ldc) {
+    rankK<false>("cublasSsyrk", uplo, trans, n, k, scalar(alpha), elements(A), lda, scalar(beta), elements(C), ldc);
+}
+void cublasDsyrk(char uplo, char trans, int n, int k, double alpha, const double* A, int lda, double beta,
+                 double* C, int ldc) {
+    rankK<false>("cublasDsyrk", uplo, trans, n, k, scalar(alpha), elements(A), lda, scalar(beta), elements(C), ldc);
+}
+void cublasCsyrk(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda, cuComplex beta,
+                 cuComplex* C, int ldc) {
+    rankK<false>("cublasCsyrk", uplo, trans, n, k, scalar(alpha), elements(A), lda, scalar(beta), elements(C), ldc);
+}
+void cublasZsyrk(char uplo, char trans, int n, int k, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
+                 cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
+    rankK<false>("cublasZsyrk", uplo, trans, n, k, scalar(alpha), elements(A), lda, scalar(beta), elements(C), ldc);
+}
+void cublasCherk(char uplo, char trans, int n, int k, float alpha, const cuComplex* A, int lda, float beta,
+                 cuComplex* C, int ldc) {
+    rankK<true>("cublasCherk", uplo, trans, n, k, alpha, elements(A), lda, beta, elements(C), ldc);
+}
+void cublasZherk(char uplo, char trans, int n, int k, double alpha, const cuDoubleComplex* A, int lda, double beta,
+                 cuDoubleComplex* C, int ldc) {
+    rankK<true>("cublasZherk", uplo, trans, n, k, alpha, elements(A), lda, beta, elements(C), ldc);
+}
+
+void cublasSsyr2k(char uplo, char trans, int n, int k, float alpha, const float* A, int lda, const float* B, int ldb,
+                  float beta, float* C, int ldc) {
+    rank2K<false>("cublasSsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+           elements(C), ldc);
+}
+void cublasDsyr2k(char uplo, char trans, int n, int k, double alpha, const double* A, int lda, const double* B,
+                  int ldb, double beta, double* C, int ldc) {
+    rank2K<false>("cublasDsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+           elements(C), ldc);
+}
+void cublasCsyr2k(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda,
+                  const cuComplex* B, int ldb, cuComplex beta, cuComplex* C, int ldc) {
+    rank2K<false>("cublasCsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+           elements(C), ldc);
+}
+void cublasZsyr2k(char uplo, char trans, int n, int k, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
+                  const cuDoubleComplex* B, int ldb, cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
+    rank2K<false>("cublasZsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
+           elements(C), ldc);
+}
+void cublasCher2k(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda,
+                  const cuComplex* B, int ldb, float beta, cuComplex* C, int ldc) {
+    rank2K<true>("cublasCher2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, beta,
+           elements(C), ldc);
+}
+void cublasZher2k(char uplo, char trans, int n, int k, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
+                  const cuDoubleComplex* B, int ldb, double beta, cuDoubleComplex* C, int ldc) {
+    rank2K<true>("cublasZher2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, beta,
+           elements(C), ldc);
+}
+
+void cublasStrmm(char side, char uplo, char transa, char diag, int m, int n, float alpha, const float* A, int lda,
+                 float* B, int ldb) {
+    triangular("cublasStrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+void cublasDtrmm(char side, char uplo, char transa, char diag, int m, int n, double alpha, const double* A, int lda,
+                 double* B, int ldb) {
+    triangular("cublasDtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+void cublasCtrmm(char side, char uplo, char transa, char diag, int m, int n, cuComplex alpha, const cuComplex* A,
+                 int lda, cuComplex* B, int ldb) {
+    triangular("cublasCtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+void cublasZtrmm(char side, char uplo, char transa, char diag, int m, int n, cuDoubleComplex alpha,
+                 const cuDoubleComplex* A, int lda, cuDoubleComplex* B, int ldb) {
+    triangular("cublasZtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+
+void cublasStrsm(char side, char uplo, char transa, char diag, int m, int n, float alpha, const float* A, int lda,
+                 float* B, int ldb) {
+    triangular("cublasStrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+void cublasDtrsm(char side, char uplo, char transa, char diag, int m, int n, double alpha, const double* A, int lda,
+                 double* B, int ldb) {
+    triangular("cublasDtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+void cublasCtrsm(char side, char uplo, char transa, char diag, int m, int n, cuComplex alpha, const cuComplex* A,
+                 int lda, cuComplex* B, int ldb) {
+    triangular("cublasCtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+void cublasZtrsm(char side, char uplo, char transa, char diag, int m, int n, cuDoubleComplex alpha,
+                 const cuDoubleComplex* A, int lda, cuDoubleComplex* B, int ldb) {
+    triangular("cublasZtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
+               ldb);
+}
+
+}  // extern "C"

@@ -1,0 +1,174 @@
+// What every routine of the simulated device BLAS does around its work: the checks that
+// come before any work (start-up, precision, device pointers), letters, and the queueing
+// of the work on the calling thread's kernel stream.
+#ifndef GPUSIM_CUBLAS_ROUTINE_H
+#define GPUSIM_CUBLAS_ROUTINE_H
+
+#include "cublas.h"
+#include "cublas_state.h"
+#include "internal.h"
+
+#include <cctype>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace gpusim {
+namespace cublas {
+
+// ---- Element types ----------------------------------------------------------------
+
+template <class T>
+struct Element {
+    using Real = T;
+    static constexpr bool isComplex = false;
+};
+template <class R>
+struct Element<std::complex<R>> {
+    using Real = R;
+    static constexpr bool isComplex = true;
+};
+template <class T>
+using RealOf = typename Element<T>::Real;
+template <class T>
+constexpr bool isComplex = Element<T>::isComplex;
+template <class T>
+constexpr bool isDoublePrecision = std::is_same_v<RealOf<T>, double>;
+
+// The interface types seen as the element types the routines compute with.
+inline float* elements(float* p) { return p; }
+inline const float* elements(const float* p) { return p; }
+inline double* elements(double* p) { return p; }
+inline const double* elements(const double* p) { return p; }
+inline std::complex<float>* elements(cuComplex* p) { return reinterpret_cast<std::complex<float>*>(p); }
+inline const std::complex<float>* elements(const cuComplex* p) {
+    return reinterpret_cast<const std::complex<float>*>(p);
+}
+inline std::complex<double>* elements(cuDoubleComplex* p) { return reinterpret_cast<std::complex<double>*>(p); }
+inline const std::complex<double>* elements(const cuDoubleComplex* p) {
+    return reinterpret_cast<const std::complex<double>*>(p);
+}
+inline float scalar(float a) { return a; }
+inline double scalar(double a) { return a; }
+inline std::complex<float> scalar(cuComplex a) { return {a.x, a.y}; }
+inline std::complex<double> scalar(cuDoubleComplex a) { return {a.x, a.y}; }
+inline cuComplex interfaceScalar(std::complex<float> a) { return make_cuComplex(a.real(), a.imag()); }
+inline cuDoubleComplex interfaceScalar(std::complex<double> a) { return make_cuDoubleComplex(a.real(), a.imag()); }
+inline float interfaceScalar(float a) { return a; }
+inline double interfaceScalar(double a) { return a; }
+
+// ---- Checks -------------------------------------------------------------------------
+
+// Counts the call, then checks that the BLAS is started and that the current device can
+// compute in T. Records the failure and returns false when not.
+template <class T>
+bool begin(const char* routine) {
+    countCall(routine);
+    if (!started()) {
+        recordStatus(CUBLAS_STATUS_NOT_INITIALIZED);
+        return false;
+    }
+    if constexpr (isDoublePrecision<T>) {
+        const cudaDeviceProp& prop = deviceProperties(currentDevice());
+        if (prop.major * 10 + prop.minor < 13) {
+            recordStatus(CUBLAS_STATUS_ARCH_MISMATCH);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Records an invalid argument; the routine then does no work.
+inline void invalidValue() { recordStatus(CUBLAS_STATUS_INVALID_VALUE); }
+
+inline char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+inline bool isOneOf(char c, const char* letters) { return c != '\0' && std::strchr(letters, c) != nullptr; }
+
+// Transposition letters accepted by a routine of element type T: real types take 'C' as
+// 'T'. The letter handed to the host BLAS is the canonical one.
+template <class T>
+char hostTrans(char upperLetter) {
+    return (!isComplex<T> && upperLetter == 'C') ? 'T' : upperLetter;
+}
+
+// The memory an argument touches: [ptr, ptr + bytes), formed in 64 bits. An extent that
+// does not fit in 64 bits can lie in no allocation.
+struct Extent {
+    const void* ptr;
+    std::uint64_t bytes;
+    bool representable;
+};
+
+template <class T>
+Extent extentOf(const T* p, std::uint64_t elements) {
+    constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / sizeof(T);
+    return {p, elements <= limit ? elements * sizeof(T) : 0, elements <= limit};
+}
+// A rows x cols matrix with leading dimension ld (also a triangle or a band: its first
+// and last elements are those of the full matrix).
+template <class T>
+Extent matrixExtent(const T* p, int rows, int cols, int ld) {
+    if (rows <= 0 || cols <= 0) return {p, 0, true};
+    return extentOf(p, static_cast<std::uint64_t>(cols - 1) * static_cast<std::uint64_t>(ld) +
+                           static_cast<std::uint64_t>(rows));
+}
+// n elements inc apart (the pointer is the lowest of them, whatever the sign of inc).
+template <class T>
+Extent vectorExtent(const T* p, int n, int inc) {
+    if (n <= 0) return {p, 0, true};
+    const std::uint64_t step = inc < 0 ? -static_cast<std::int64_t>(inc) : inc;
+    return extentOf(p, static_cast<std::uint64_t>(n - 1) * step + 1);
+}
+
+// True when every non-empty extent lies inside one live device allocation; otherwise
+// records CUBLAS_STATUS_MAPPING_ERROR.
+inline bool onDevice(std::initializer_list<Extent> extents) {
+    for (const Extent& e : extents) {
+        if (e.representable && e.bytes == 0) continue;
+        if (!e.representable || e.bytes > std::numeric_limits<std::size_t>::max() ||
+            !isDeviceRange(e.ptr, static_cast<std::size_t>(e.bytes))) {
+            recordStatus(CUBLAS_STATUS_MAPPING_ERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- Work ---------------------------------------------------------------------------
+
+// Queues the work on the calling thread's kernel stream (it may run now or later).
+template <class F>
+void enqueue(F&& work) {
+    submit(kernelStream(), std::function<void()>(std::forward<F>(work)));
+}
+
+// Output written without being read (beta = 0): zero it first, so that what it held
+// (NaN included) cannot reach the result.
+template <class T>
+void zeroVector(int n, T* y, int inc) {
+    const std::int64_t step = inc < 0 ? -static_cast<std::int64_t>(inc) : inc;
+    for (std::int64_t i = 0; i < n; ++i) y[i * step] = T(0);
+}
+template <class T>
+void zeroMatrix(int rows, int cols, T* c, int ldc) {
+    for (std::int64_t j = 0; j < cols; ++j)
+        for (std::int64_t i = 0; i < rows; ++i) c[i + j * ldc] = T(0);
+}
+// The uplo ('U' or 'L') triangle of an n x n matrix, diagonal included.
+template <class T>
+void zeroTriangle(char uplo, int n, T* c, int ldc) {
+    for (std::int64_t j = 0; j < n; ++j) {
+        const std::int64_t first = uplo == 'U' ? 0 : j, last = uplo == 'U' ? j : n - 1;
+        for (std::int64_t i = first; i <= last; ++i) c[i + j * ldc] = T(0);
+    }
+}
+
+}  // namespace cublas
+}  // namespace gpusim
+
+#endif

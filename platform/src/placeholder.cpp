@@ -1,1 +1,0 @@
-int gpusim_placeholder;

@@ -1,0 +1,78 @@
+// Definitions of the exception classes and of the helpers that raise and check errors.
+#include "runtime/Exceptions.h"
+
+#include <cublas.h>
+#include <cuda_runtime.h>
+
+namespace {
+
+constexpr int kStatusRuntimeError = 10;
+constexpr int kStatusArgumentError = 7;
+constexpr int kStatusDataError = 8;
+
+}  // namespace
+
+namespace vexa {
+
+void throwArgumentError(int info) { throw InfoException(info, kStatusArgumentError); }
+
+void throwDataError(int info) { throw InfoException(info, kStatusDataError); }
+
+void throwInfoError(int info) {
+    throw InfoException(info, info <= 0 ? kStatusArgumentError : kStatusDataError);
+}
+
+void throwFeatureNotImplemented() { throw FeatNotImplException(); }
+
+void checkHostLapackInfo(int info) {
+    if (info > 0) throwDataError(info);
+    if (info < 0) throw InfoException(info, kStatusRuntimeError);
+}
+
+void syncAndCheck() {
+    // The synchronisation result is not checked by itself: a failure stays pending and
+    // is reported below with the CUDA error.
+    cudaThreadSynchronize();
+    // Fetch and clear both pending errors before reporting either, so that the one not
+    // reported does not fail an unrelated later call. The cuBLAS error wins.
+    const cublasStatus blasStatus = cublasGetError();
+    const cudaError_t cudaStatus = cudaGetLastError();
+    cudalib::checkCublasStatus(static_cast<int>(blasStatus));
+    cudalib::checkCudaError(static_cast<int>(cudaStatus));
+}
+
+}  // namespace vexa
+
+namespace cudalib {
+
+CudaRuntimeException::CudaRuntimeException(int error)
+    : std::runtime_error(cudaGetErrorString(static_cast<cudaError_t>(error))), error_(error) {}
+
+CudaRuntimeException::~CudaRuntimeException() = default;
+
+CudaMemoryException::~CudaMemoryException() = default;
+
+CublasException::~CublasException() = default;
+
+void checkCudaError(int code) {
+    if (code == cudaSuccess) return;
+    // The runtime also keeps a failing call's result as its pending error; drop it, so
+    // the failure is reported once, here, and not again by an unrelated later call.
+    cudaGetLastError();
+    if (code == cudaErrorMemoryAllocation || code == cudaErrorMemoryValueTooLarge)
+        throw CudaMemoryException(cudaGetErrorString(static_cast<cudaError_t>(code)));
+    throw CudaRuntimeException(code);
+}
+
+void checkCublasStatus(int status) {
+    if (status == static_cast<int>(CUBLAS_STATUS_SUCCESS)) return;
+    if (status == static_cast<int>(CUBLAS_STATUS_ALLOC_FAILED))
+        throw CudaMemoryException("CUBLAS Allocation Failure");
+    throw CublasException(status);
+}
+
+CudaErrorCheck::CudaErrorCheck() { checkCudaError(static_cast<int>(cudaGetLastError())); }
+
+CublasErrorCheck::CublasErrorCheck() { checkCublasStatus(static_cast<int>(cublasGetError())); }
+
+}  // namespace cudalib

@@ -1,0 +1,66 @@
+// Shut-down per calling thread and the release of a thread's pooled buffers.
+#include "runtime/LibraryState.h"
+
+#include "vexa.h"
+
+#include <boost/thread/lock_guard.hpp>
+#include <cublas.h>
+
+// TODO(lead): enable once the buffer pools land.
+// #include "cudalib/BufferPool.h"
+
+namespace vexa {
+namespace {
+
+// Releases the calling thread's pooled device buffers. A failure is contained: the
+// release reports nothing, and shut-down goes on without it.
+void releaseThreadBuffers() noexcept {
+    try {
+        // TODO(lead): enable once the buffer pools land.
+        // cudalib::freeThreadBuffers();
+    } catch (...) {
+    }
+}
+
+// Removes the calling thread from the registered threads; a thread whose id cannot be
+// obtained cannot have been registered either.
+void unregisterThread() {
+    try {
+        registeredThreads().erase(currentThreadId());
+    } catch (...) {
+    }
+}
+
+}  // namespace
+}  // namespace vexa
+
+using namespace vexa;
+
+extern "C" {
+
+VEXA_API void vexaShutdown(void) {
+    // A C function reports nothing and must let nothing escape.
+    try {
+        boost::lock_guard<boost::mutex> lock(initMutex());
+        if (!libraryInitialized()) return;
+        releaseThreadBuffers();
+        clearApiHooks();
+        unregisterThread();
+        if (registeredThreads().empty()) {
+            cublasShutdown();
+            cublasGetError();
+            setLibraryInitialized(false);
+        }
+    } catch (...) {
+    }
+}
+
+VEXA_API void vexaFreeBuffers(void) {
+    try {
+        boost::lock_guard<boost::mutex> lock(initMutex());
+        if (libraryInitialized()) releaseThreadBuffers();
+    } catch (...) {
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,232 @@
+// Results of the device BLAS against the host BLAS called directly on host copies of the
+// same operands, for the four element types, every option letter (either case) and
+// positive and negative increments.
+#include "cublas_test_support.h"
+
+#include <string>
+
+namespace cublastest {
+namespace {
+
+namespace host = gpusim::hostblas;
+
+template <class T>
+T scalarValue(double re, double im) {
+    if constexpr (isComplex<T>)
+        return T(static_cast<Real<T>>(re), static_cast<Real<T>>(im));
+    else
+        return static_cast<T>(re);
+}
+
+// Letters of the rank updates: real types take N, T, C; complex symmetric N, T;
+// Hermitian N, C.
+template <class T>
+std::string updateLetters(bool hermitian) {
+    if (!isComplex<T>) return "NtC";
+    return hermitian ? "nC" : "Nt";
+}
+
+// A triangular matrix that is well conditioned: a dominant diagonal.
+template <class T>
+std::vector<T> triangularMatrix(int n, int ld, unsigned seed) {
+    std::vector<T> a = randomVector<T>(static_cast<std::size_t>(ld) * n, seed);
+    for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(i) * ld] += T(Real<T>(n));
+    return a;
+}
+
+TYPED_TEST_SUITE(TypedCublasTest, ElementTypes);
+
+TYPED_TEST(TypedCublasTest, LevelOneMatchesHost) {
+    using T = TypeParam;
+    const int n = 37;
+    const T alpha = scalarValue<T>(0.75, -0.5);
+    for (auto [incx, incy] : {std::pair{1, 1}, std::pair{2, -3}, std::pair{-1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "incx " << incx << " incy " << incy);
+        const std::size_t lx = 1 + (n - 1) * std::abs(incx), ly = 1 + (n - 1) * std::abs(incy);
+        Operands<T> ops({randomVector<T>(lx, 1), randomVector<T>(ly, 2)});
+
+        Blas<T>::copy(n, ops.d(0), incx, ops.d(1), incy);
+        host::copy(n, ops.h(0), incx, ops.h(1), incy);
+        ops.expectMatchesHost(1);
+
+        Operands<T> sw({randomVector<T>(lx, 3), randomVector<T>(ly, 4)});
+        Blas<T>::swap(n, sw.d(0), incx, sw.d(1), incy);
+        host::swap(n, sw.h(0), incx, sw.h(1), incy);
+        sw.expectMatchesHost(1);
+
+        Blas<T>::axpy(n, alpha, sw.d(0), incx, sw.d(1), incy);
+        host::axpy(n, alpha, sw.h(0), incx, sw.h(1), incy);
+        sw.expectMatchesHost(2);
+
+        Blas<T>::scal(n, alpha, sw.d(0), std::abs(incx));
+        host::scal(n, alpha, sw.h(0), std::abs(incx));
+        Blas<T>::realScal(n, Real<T>(-2.5), sw.d(1), std::abs(incy));
+        host::scal(n, Real<T>(-2.5), sw.h(1), std::abs(incy));
+        sw.expectMatchesHost(2);
+
+        Blas<T>::rot(n, sw.d(0), incx, sw.d(1), incy, Real<T>(0.6), Real<T>(0.8));
+        host::rot(n, sw.h(0), incx, sw.h(1), incy, Real<T>(0.6), Real<T>(0.8));
+        sw.expectMatchesHost(2);
+
+        const T dotu = fromApi(Blas<T>::dotu(n, sw.d(0), incx, sw.d(1), incy));
+        const T dotc = fromApi(Blas<T>::dotc(n, sw.d(0), incx, sw.d(1), incy));
+        EXPECT_LE(scaledDifference<T>({dotu}, {host::dot(false, n, sw.h(0), incx, sw.h(1), incy)}, n), 4.0);
+        EXPECT_LE(scaledDifference<T>({dotc}, {host::dot(true, n, sw.h(0), incx, sw.h(1), incy)}, n), 4.0);
+        if constexpr (isComplex<T>) {
+            EXPECT_NE(dotu, dotc);
+        }
+    }
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+TYPED_TEST(TypedCublasTest, GemvMatchesHost) {
+    using T = TypeParam;
+    const int m = 29, n = 17, lda = 33;
+    const T alpha = scalarValue<T>(1.25, 0.5), beta = scalarValue<T>(-0.5, 0.25);
+    for (char trans : std::string("NnTtCc")) {
+        for (int incx : {1, -2}) {
+            SCOPED_TRACE(testing::Message() << "trans " << trans << " incx " << incx);
+            const int lenX = hostLetter<T>(trans) == 'N' ? n : m, lenY = hostLetter<T>(trans) == 'N' ? m : n;
+            Operands<T> ops({randomVector<T>(lda * n, 5), randomVector<T>(1 + (lenX - 1) * std::abs(incx), 6),
+                             randomVector<T>(1 + (lenY - 1) * 2, 7)});
+            Blas<T>::gemv(trans, m, n, alpha, ops.d(0), lda, ops.d(1), incx, beta, ops.d(2), 2);
+            host::gemv(hostLetter<T>(trans), m, n, alpha, ops.h(0), lda, ops.h(1), incx, beta, ops.h(2), 2);
+            ops.expectMatchesHost(std::max(m, n));
+        }
+    }
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+TYPED_TEST(TypedCublasTest, SymmetricAndTriangularLevelTwoMatchHost) {
+    using T = TypeParam;
+    const int n = 23, lda = 26, k = 4;
+    const T alpha = scalarValue<T>(0.5, -1.0), beta = scalarValue<T>(2.0, 0.5);
+    for (char uplo : std::string("UuLl")) {
+        SCOPED_TRACE(testing::Message() << "uplo " << uplo);
+        const char up = static_cast<char>(std::toupper(uplo));
+        Operands<T> ops({randomVector<T>(lda * n, 8), randomVector<T>(n * 3, 9), randomVector<T>(n, 10)});
+        Blas<T>::hemv(uplo, n, alpha, ops.d(0), lda, ops.d(1), -3, beta, ops.d(2), 1);
+        host::hemv(up, n, alpha, ops.h(0), lda, ops.h(1), -3, beta, ops.h(2), 1);
+        ops.expectMatchesHost(n);
+
+        Blas<T>::her2(uplo, n, alpha, ops.d(1), 3, ops.d(2), 1, ops.d(0), lda);
+        host::her2(up, n, alpha, ops.h(1), 3, ops.h(2), 1, ops.h(0), lda);
+        ops.expectMatchesHost(n);
+
+        for (char trans : std::string("NtC")) {
+            for (char diag : std::string("nU")) {
+                SCOPED_TRACE(testing::Message() << "trans " << trans << " diag " << diag);
+                Operands<T> tri({triangularMatrix<T>(n, lda, 11), randomVector<T>(2 * n, 12),
+                                 randomVector<T>((k + 1) * n, 13)});
+                Blas<T>::trmv(uplo, trans, diag, n, tri.d(0), lda, tri.d(1), -2);
+                host::trmv(up, hostLetter<T>(trans), static_cast<char>(std::toupper(diag)), n, tri.h(0), lda,
+                           tri.h(1), -2);
+                tri.expectMatchesHost(n);
+                // The band of k + 1 rows with a dominant diagonal (row k for 'U', row 0 for 'L').
+                Operands<T> band({triangularMatrix<T>(n, k + 1, 14), randomVector<T>(n, 15)});
+                Blas<T>::tbsv(uplo, trans, diag, n, k, band.d(0), k + 1, band.d(1), 1);
+                host::tbsv(up, hostLetter<T>(trans), static_cast<char>(std::toupper(diag)), n, k, band.h(0), k + 1,
+                           band.h(1), 1);
+                band.expectMatchesHost(n * 8);
+            }
+        }
+    }
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+TYPED_TEST(TypedCublasTest, RankOneUpdatesMatchHost) {
+    using T = TypeParam;
+    const int m = 19, n = 13, lda = 21;
+    const T alpha = scalarValue<T>(-0.75, 0.5);
+    Operands<T> ops({randomVector<T>(2 * m, 16), randomVector<T>(n, 17), randomVector<T>(lda * n, 18)});
+    Blas<T>::geru(m, n, alpha, ops.d(0), -2, ops.d(1), 1, ops.d(2), lda);
+    host::geru(m, n, alpha, ops.h(0), -2, ops.h(1), 1, ops.h(2), lda);
+    ops.expectMatchesHost(2);
+    Blas<T>::gerc(m, n, alpha, ops.d(0), 2, ops.d(1), 1, ops.d(2), lda);
+    host::gerc(m, n, alpha, ops.h(0), 2, ops.h(1), 1, ops.h(2), lda);
+    ops.expectMatchesHost(3);
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+TYPED_TEST(TypedCublasTest, GemmMatchesHost) {
+    using T = TypeParam;
+    const int m = 31, n = 22, k = 17, ld = 40;
+    const T alpha = scalarValue<T>(0.5, 0.25), beta = scalarValue<T>(-1.5, 1.0);
+    for (char ta : std::string("NtC"))
+        for (char tb : std::string("nTc")) {
+            SCOPED_TRACE(testing::Message() << "transa " << ta << " transb " << tb);
+            Operands<T> ops({randomVector<T>(ld * 40, 19), randomVector<T>(ld * 40, 20), randomVector<T>(ld * n, 21)});
+            Blas<T>::gemm(ta, tb, m, n, k, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+            host::gemm(hostLetter<T>(ta), hostLetter<T>(tb), m, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta,
+                       ops.h(2), ld);
+            ops.expectMatchesHost(k);
+        }
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+TYPED_TEST(TypedCublasTest, SymmetricProductsAndUpdatesMatchHost) {
+    using T = TypeParam;
+    const int m = 27, n = 18, k = 11, ld = 30;
+    const T alpha = scalarValue<T>(0.5, -0.75), beta = scalarValue<T>(1.5, 0.5);
+    const Real<T> realAlpha = Real<T>(-0.5), realBeta = Real<T>(2);
+    for (char uplo : std::string("uL")) {
+        const char up = static_cast<char>(std::toupper(uplo));
+        for (char side : std::string("lR")) {
+            SCOPED_TRACE(testing::Message() << "side " << side << " uplo " << uplo);
+            const char sd = static_cast<char>(std::toupper(side));
+            Operands<T> ops({randomVector<T>(ld * 30, 22), randomVector<T>(ld * n, 23), randomVector<T>(ld * n, 24)});
+            Blas<T>::symm(side, uplo, m, n, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+            host::symm(sd, up, m, n, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
+            ops.expectMatchesHost(m);
+            Blas<T>::hemm(side, uplo, m, n, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+            host::hemm(sd, up, m, n, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
+            ops.expectMatchesHost(m);
+        }
+        for (bool hermitian : {false, true})
+            for (char trans : updateLetters<T>(hermitian)) {
+                SCOPED_TRACE(testing::Message() << "uplo " << uplo << " trans " << trans << " hermitian " << hermitian);
+                const char tr = hostLetter<T>(trans);
+                Operands<T> ops({randomVector<T>(ld * 30, 25), randomVector<T>(ld * 30, 26), randomVector<T>(ld * n, 27)});
+                if (hermitian) {
+                    Blas<T>::herk(uplo, trans, n, k, realAlpha, ops.d(0), ld, realBeta, ops.d(2), ld);
+                    host::herk(up, tr, n, k, realAlpha, ops.h(0), ld, realBeta, ops.h(2), ld);
+                    Blas<T>::her2k(uplo, trans, n, k, alpha, ops.d(0), ld, ops.d(1), ld, realBeta, ops.d(2), ld);
+                    host::her2k(up, tr, n, k, alpha, ops.h(0), ld, ops.h(1), ld, realBeta, ops.h(2), ld);
+                } else {
+                    Blas<T>::syrk(uplo, trans, n, k, alpha, ops.d(0), ld, beta, ops.d(2), ld);
+                    host::syrk(up, tr, n, k, alpha, ops.h(0), ld, beta, ops.h(2), ld);
+                    Blas<T>::syr2k(uplo, trans, n, k, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+                    host::syr2k(up, tr, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
+                }
+                ops.expectMatchesHost(2 * k);
+            }
+    }
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+TYPED_TEST(TypedCublasTest, TriangularProductAndSolveMatchHost) {
+    using T = TypeParam;
+    const int m = 21, n = 14, ld = 24;
+    const T alpha = scalarValue<T>(1.5, -0.5);
+    for (char side : std::string("Lr"))
+        for (char uplo : std::string("uL"))
+            for (char trans : std::string("NtC"))
+                for (char diag : std::string("Nu")) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "side " << side << " uplo " << uplo << " trans " << trans << " diag " << diag);
+                    const char sd = static_cast<char>(std::toupper(side)), up = static_cast<char>(std::toupper(uplo));
+                    const char dg = static_cast<char>(std::toupper(diag)), tr = hostLetter<T>(trans);
+                    const int order = sd == 'L' ? m : n;
+                    Operands<T> ops({triangularMatrix<T>(order, ld, 28), randomVector<T>(ld * n, 29)});
+                    Blas<T>::trmm(side, uplo, trans, diag, m, n, alpha, ops.d(0), ld, ops.d(1), ld);
+                    host::trmm(sd, up, tr, dg, m, n, alpha, ops.h(0), ld, ops.h(1), ld);
+                    ops.expectMatchesHost(order);
+                    Blas<T>::trsm(side, uplo, trans, diag, m, n, alpha, ops.d(0), ld, ops.d(1), ld);
+                    host::trsm(sd, up, tr, dg, m, n, alpha, ops.h(0), ld, ops.h(1), ld);
+                    ops.expectMatchesHost(order * 4);
+                }
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+}  // namespace
+}  // namespace cublastest

@@ -1,0 +1,91 @@
+// Test helpers: registering a few kernels and launching them the way compiled code does.
+#ifndef TESTS_PLATFORM_RUNTIME_LAUNCH_HELPERS_H
+#define TESTS_PLATFORM_RUNTIME_LAUNCH_HELPERS_H
+
+#include "gpu_kernel.h"
+#include "gpusim_control.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace testkit {
+
+// Registers one image holding the given kernels for the life of the object.
+class KernelUnit {
+public:
+    KernelUnit(const char* unitName, std::initializer_list<gpusim::KernelEntry> entries)
+        : entries_(entries), image_{unitName, entries_.data(), entries_.size()} {
+        handle_ = __cudaRegisterFatBinary(const_cast<gpusim::KernelImage*>(&image_));
+        for (const auto& e : entries_)
+            __cudaRegisterFunction(handle_, static_cast<const char*>(e.hostKey), const_cast<char*>(e.deviceName),
+                                   e.deviceName, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~KernelUnit() { __cudaUnregisterFatBinary(handle_); }
+    KernelUnit(const KernelUnit&) = delete;
+    KernelUnit& operator=(const KernelUnit&) = delete;
+
+private:
+    std::vector<gpusim::KernelEntry> entries_;
+    gpusim::KernelImage image_;
+    void** handle_;
+};
+
+// Sets up each argument at the next offset aligned for its type, then launches.
+template <class... A>
+cudaError_t setUpAndLaunch(const char* key, A... args) {
+    std::size_t offset = 0;
+    cudaError_t result = cudaSuccess;
+    auto one = [&](const auto& a) {
+        offset = gpusim::detail::alignUp(offset, alignof(decltype(a)));
+        if (result == cudaSuccess) result = cudaSetupArgument(&a, sizeof a, offset);
+        offset += sizeof a;
+    };
+    (one(args), ...);
+    if (result != cudaSuccess) return result;
+    return cudaLaunch(key);
+}
+
+template <auto Fn, class... A>
+cudaError_t launch(dim3 grid, dim3 block, cudaStream_t stream, A... args) {
+    if (cudaError_t e = cudaConfigureCall(grid, block, 0, stream)) return e;
+    return setUpAndLaunch(gpusim::kernelKey<Fn>(), args...);
+}
+
+// Device buffer of n elements of T, freed at the end of the scope.
+template <class T>
+class DeviceArray {
+public:
+    explicit DeviceArray(std::size_t n, int fill = 0) : n_(n) {
+        EXPECT_EQ(cudaMalloc(reinterpret_cast<void**>(&p_), n * sizeof(T)), cudaSuccess);
+        EXPECT_EQ(cudaMemset(p_, fill, n * sizeof(T)), cudaSuccess);
+    }
+    ~DeviceArray() { cudaFree(p_); }
+    DeviceArray(const DeviceArray&) = delete;
+    DeviceArray& operator=(const DeviceArray&) = delete;
+    T* get() const { return p_; }
+    std::vector<T> read() const {
+        std::vector<T> host(n_);
+        EXPECT_EQ(cudaMemcpy(host.data(), p_, n_ * sizeof(T), cudaMemcpyDeviceToHost), cudaSuccess);
+        return host;
+    }
+    void write(const std::vector<T>& host) {
+        EXPECT_EQ(cudaMemcpy(p_, host.data(), n_ * sizeof(T), cudaMemcpyHostToDevice), cudaSuccess);
+    }
+
+private:
+    std::size_t n_;
+    T* p_ = nullptr;
+};
+
+// Every test starts from the controls' defaults.
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { gpusim::control::reset(); }
+    void TearDown() override { gpusim::control::reset(); }
+};
+
+}  // namespace testkit
+
+#endif

@@ -1,0 +1,222 @@
+// Kernel launches: refused launches leave their error pending and run nothing; accepted
+// ones cover their geometry exactly; cooperative kernels and atomics under blocks that
+// run at the same time.
+#include "runtime_launch_helpers.h"
+
+#include <omp.h>
+
+#include <numeric>
+#include <set>
+
+namespace {
+
+using gpusim::Block;
+using gpusim::Thread;
+using testkit::DeviceArray;
+using testkit::launch;
+
+// thread i of the grid sets a(i) to value
+void setVector(const Thread& t, float* a, int n, float value) {
+    int i = static_cast<int>(t.blockIdx.x * t.blockDim.x + t.threadIdx.x);
+    if (i < n) a[i] = value;
+}
+
+// thread (i, j) writes its coordinates into A(i, j)
+void writeIndex(const Thread& t, int* a, int rows, int cols, int ld) {
+    int i = static_cast<int>(t.blockIdx.x * t.blockDim.x + t.threadIdx.x);
+    int j = static_cast<int>(t.blockIdx.y * t.blockDim.y + t.threadIdx.y);
+    if (i < rows && j < cols) a[i + j * ld] = i + 1000 * j;
+}
+
+// block b sums x(b * blockDim .. (b + 1) * blockDim - 1) by a tree in shared memory
+void blockSum(Block& b, const double* x, int n, double* sums) {
+    double shared[1024];
+    b.threads([&](const Thread& t) {
+        unsigned i = Block::linear(t);
+        unsigned g = t.blockIdx.x * t.blockDim.x + i;
+        shared[i] = g < static_cast<unsigned>(n) ? x[g] : 0.0;
+    });
+    for (unsigned s = b.size() / 2; s > 0; s /= 2)
+        b.threads([&](const Thread& t) {
+            unsigned i = Block::linear(t);
+            if (i < s) shared[i] += shared[i + s];
+        });
+    b.threads([&](const Thread& t) {
+        if (Block::linear(t) == 0) sums[t.blockIdx.x] = shared[0];
+    });
+}
+
+// every thread adds one to each total and notes the host thread that ran its block
+void countAtomically(const Thread& t, double* dsum, float* fsum, int* isum, int* runner) {
+    gpusim::atomicAdd(dsum, 1.0);
+    gpusim::atomicAdd(fsum, 1.0f);
+    gpusim::atomicAdd(isum, 1);
+    if (t.threadIdx.x == 0) runner[t.blockIdx.x] = omp_get_thread_num();
+}
+
+// asks for one byte more static shared memory than a block has
+void tooMuchShared(const Thread&, float* a) { a[0] = 1; }
+
+// a kernel that is never registered
+void unregistered(const Thread&, float* a) { a[0] = 1; }
+
+class LaunchTest : public testkit::RuntimeTest {
+protected:
+    testkit::KernelUnit unit{"launch_tests",
+                             {gpusim::kernel<&setVector>("setVector"), gpusim::kernel<&writeIndex>("writeIndex"),
+                              gpusim::kernel<&blockSum>("blockSum"),
+                              gpusim::kernel<&countAtomically>("countAtomically"),
+                              gpusim::kernel<&tooMuchShared>("tooMuchShared", 48 * 1024 + 1)}};
+};
+
+TEST_F(LaunchTest, CoversExactlyItsElements) {
+    DeviceArray<float> a(1024);
+    ASSERT_EQ(launch<&setVector>(dim3(4), dim3(256), nullptr, a.get(), 1000, 2.5f), cudaSuccess);
+    std::vector<float> h = a.read();
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(h[i], i < 1000 ? 2.5f : 0.0f) << i;
+
+    const int rows = 37, cols = 53, ld = 40;
+    DeviceArray<int> m(ld * cols, 0xFF);
+    ASSERT_EQ(launch<&writeIndex>(dim3(3, 4), dim3(16, 16), nullptr, m.get(), rows, cols, ld), cudaSuccess);
+    std::vector<int> hm = m.read();
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < ld; ++i) ASSERT_EQ(hm[i + j * ld], i < rows ? i + 1000 * j : -1) << i << "," << j;
+    EXPECT_EQ(gpusim::control::launches("setVector"), 1);
+    EXPECT_EQ(gpusim::control::launches("writeIndex"), 1);
+    EXPECT_EQ(cudaGetLastError(), cudaSuccess);
+}
+
+struct RefusedCase {
+    const char* what;
+    dim3 grid, block;
+    cudaError_t expected;
+};
+
+TEST_F(LaunchTest, RefusedGeometryLeavesErrorPendingAndRunsNothing) {
+    const RefusedCase cases[] = {
+        {"zero grid", dim3(0, 1), dim3(32), cudaErrorInvalidConfiguration},
+        {"zero grid y", dim3(1, 0), dim3(32), cudaErrorInvalidConfiguration},
+        {"grid above limit", dim3(65536), dim3(1), cudaErrorInvalidConfiguration},
+        {"grid z above limit", dim3(1, 1, 2), dim3(1), cudaErrorInvalidConfiguration},
+        {"zero block", dim3(1), dim3(0), cudaErrorInvalidConfiguration},
+        {"block above thread limit", dim3(1), dim3(32, 32, 2), cudaErrorInvalidConfiguration},
+        {"block x above limit", dim3(1), dim3(1025), cudaErrorInvalidConfiguration},
+        {"block z above limit", dim3(1), dim3(1, 1, 65), cudaErrorInvalidConfiguration},
+    };
+    DeviceArray<float> a(16);
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(cudaConfigureCall(c.grid, c.block, 0, nullptr), cudaSuccess);
+        EXPECT_EQ(testkit::setUpAndLaunch(gpusim::kernelKey<&setVector>(), a.get(), 16, 1.0f), c.expected);
+        EXPECT_EQ(cudaPeekAtLastError(), c.expected);
+        EXPECT_EQ(cudaGetLastError(), c.expected);
+        EXPECT_EQ(cudaGetLastError(), cudaSuccess);
+    }
+    EXPECT_EQ(a.read(), std::vector<float>(16, 0.0f));
+    EXPECT_EQ(gpusim::control::launches("setVector"), 0);
+    EXPECT_EQ(gpusim::control::counters().refusedLaunches, static_cast<long>(std::size(cases)));
+}
+
+TEST_F(LaunchTest, RefusedKernelArgumentsOrConfiguration) {
+    DeviceArray<float> a(16);
+    float host[16] = {};
+    float* freed;
+    ASSERT_EQ(cudaMalloc(reinterpret_cast<void**>(&freed), 64), cudaSuccess);
+    ASSERT_EQ(cudaFree(freed), cudaSuccess);
+    const char* key = gpusim::kernelKey<&setVector>();
+
+    // no configuration at all
+    EXPECT_EQ(cudaLaunch(key), cudaErrorMissingConfiguration);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorMissingConfiguration);
+    // unregistered kernel
+    EXPECT_EQ(launch<&unregistered>(dim3(1), dim3(1), nullptr, a.get()), cudaErrorInvalidDeviceFunction);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidDeviceFunction);
+    // static shared memory above the device's
+    EXPECT_EQ(launch<&tooMuchShared>(dim3(1), dim3(1), nullptr, a.get()), cudaErrorLaunchOutOfResources);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchOutOfResources);
+    // dynamic shared memory that takes a block over its limit
+    ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(1), 48 * 1024 + 1, nullptr), cudaSuccess);
+    EXPECT_EQ(testkit::setUpAndLaunch(key, a.get(), 16, 1.0f), cudaErrorLaunchOutOfResources);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchOutOfResources);
+    // an argument missing, and one too many
+    ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(16), 0, nullptr), cudaSuccess);
+    EXPECT_EQ(testkit::setUpAndLaunch(key, a.get(), 16), cudaErrorInvalidValue);
+    ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(16), 0, nullptr), cudaSuccess);
+    EXPECT_EQ(testkit::setUpAndLaunch(key, a.get(), 16, 1.0f, 7), cudaErrorInvalidValue);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidValue);
+    // pointers outside every live allocation: host memory, freed device memory
+    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, host, 16, 1.0f), cudaErrorLaunchFailure);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchFailure);
+    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, freed, 16, 1.0f), cudaErrorLaunchFailure);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchFailure);
+    // a stream that does not exist
+    auto bogus = reinterpret_cast<cudaStream_t>(&host[0]);
+    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), bogus, a.get(), 16, 1.0f), cudaErrorInvalidResourceHandle);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidResourceHandle);
+
+    for (float v : host) EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(a.read(), std::vector<float>(16, 0.0f));
+    EXPECT_EQ(gpusim::control::launches("setVector"), 0);
+}
+
+TEST_F(LaunchTest, FirstFailureStaysPendingAndInjectedFailuresRunNothing) {
+    DeviceArray<float> a(16);
+    EXPECT_EQ(launch<&setVector>(dim3(0), dim3(16), nullptr, a.get(), 16, 1.0f), cudaErrorInvalidConfiguration);
+    EXPECT_EQ(cudaLaunch(gpusim::kernelKey<&setVector>()), cudaErrorMissingConfiguration);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidConfiguration);
+
+    gpusim::control::failNextConfiguration();
+    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaErrorInvalidConfiguration);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidConfiguration);
+    gpusim::control::failNextLaunch();
+    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaErrorLaunchFailure);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchFailure);
+    EXPECT_EQ(a.read(), std::vector<float>(16, 0.0f));
+    // the configuration stack is clean again: the next launch runs
+    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaSuccess);
+    EXPECT_EQ(a.read(), std::vector<float>(16, 1.0f));
+}
+
+TEST_F(LaunchTest, DeviceWithoutCodeImageRefusesLaunch) {
+    cudaDeviceProp p = gpusim::control::defaultDeviceProperties();
+    p.major = 3;
+    gpusim::control::setDeviceProperties(0, p);
+    DeviceArray<float> a(16);
+    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaErrorNoKernelImageForDevice);
+    EXPECT_EQ(cudaGetLastError(), cudaErrorNoKernelImageForDevice);
+}
+
+TEST_F(LaunchTest, CooperativeBlockReduction) {
+    const int n = 100000, threads = 256, blocks = (n + threads - 1) / threads;
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i) x[i] = (i * 7919) % 1001 - 500;  // integers: sums are exact
+    DeviceArray<double> dx(n), sums(blocks);
+    dx.write(x);
+    ASSERT_EQ(launch<&blockSum>(dim3(blocks), dim3(threads), nullptr, static_cast<const double*>(dx.get()), n,
+                                sums.get()),
+              cudaSuccess);
+    std::vector<double> got = sums.read();
+    for (int b = 0; b < blocks; ++b) {
+        double expected = 0;
+        for (int i = b * threads; i < std::min(n, (b + 1) * threads); ++i) expected += x[i];
+        ASSERT_EQ(got[b], expected) << "block " << b;
+    }
+}
+
+TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
+    const int blocks = 512, threads = 256;
+    DeviceArray<double> dsum(1);
+    DeviceArray<float> fsum(1);
+    DeviceArray<int> isum(1), runner(blocks);
+    ASSERT_EQ(launch<&countAtomically>(dim3(blocks), dim3(threads), nullptr, dsum.get(), fsum.get(), isum.get(),
+                                       runner.get()),
+              cudaSuccess);
+    const double total = double(blocks) * threads;
+    EXPECT_EQ(dsum.read()[0], total);
+    EXPECT_EQ(fsum.read()[0], static_cast<float>(total));
+    EXPECT_EQ(isum.read()[0], blocks * threads);
+    std::vector<int> r = runner.read();
+    if (omp_get_max_threads() > 1) EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
+}
+
+}  // namespace
