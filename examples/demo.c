@@ -22,6 +22,8 @@ int main(void) {
     char info[256];
 
     printf("libvexa demo\n\n");
+    /* Start-up first: it chooses the device before anything else uses one. */
+    if (report("vexaInitialize", vexaInitialize())) return 1;
     if (report("vexaGetDeviceCount", vexaGetDeviceCount(&count))) return 1;
     printf("Devices: %d\n", count);
     for (i = 0; i < count; ++i) {
@@ -29,7 +31,6 @@ int main(void) {
         printf("  %d: %s\n", i, info);
     }
 
-    if (report("vexaInitialize", vexaInitialize())) return 1;
     if (report("vexaGetExecutingDevice", vexaGetExecutingDevice(&device))) return 1;
     if (report("vexaGetDeviceInfo", vexaGetDeviceInfo(device, info, (int)sizeof info))) return 1;
     printf("Working on device %d: %s\n\n", device, info);

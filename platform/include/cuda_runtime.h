@@ -12,8 +12,16 @@ extern "C" {
 
 #define GPUSIM_API __attribute__((visibility("default")))
 
+// In C++ the enums take int as their fixed underlying type, so every int is a valid
+// value of them (callers pass codes they received as ints, e.g. for error texts).
+#ifdef __cplusplus
+#define GPUSIM_INT_ENUM : int
+#else
+#define GPUSIM_INT_ENUM
+#endif
+
 // Error codes, numbered as the 3.x runtime numbers them.
-typedef enum cudaError {
+typedef enum cudaError GPUSIM_INT_ENUM {
     cudaSuccess = 0,
     cudaErrorMissingConfiguration = 1,
     cudaErrorMemoryAllocation = 2,
@@ -68,7 +76,7 @@ typedef enum cudaError {
     cudaErrorApiFailureBase = 10000
 } cudaError_t;
 
-typedef enum cudaMemcpyKind {
+typedef enum cudaMemcpyKind GPUSIM_INT_ENUM {
     cudaMemcpyHostToHost = 0,
     cudaMemcpyHostToDevice = 1,
     cudaMemcpyDeviceToHost = 2,

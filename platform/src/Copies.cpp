@@ -12,12 +12,7 @@ using namespace gpusim;
 
 namespace {
 
-// Any int may arrive as a kind: its bytes are read, not the enum value.
-int kindCode(const cudaMemcpyKind& kind) {
-    int k;
-    std::memcpy(&k, &kind, sizeof k);
-    return k;
-}
+int kindCode(cudaMemcpyKind kind) { return static_cast<int>(kind); }
 
 bool validKind(int kind) { return kind >= cudaMemcpyHostToHost && kind <= cudaMemcpyDeviceToDevice; }
 

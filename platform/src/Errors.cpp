@@ -2,8 +2,6 @@
 #include "ThreadState.h"
 #include "internal.h"
 
-#include <cstring>
-
 namespace gpusim {
 
 ThreadState& threadState() {
@@ -95,12 +93,7 @@ cudaError_t cudaGetLastError(void) {
 
 cudaError_t cudaPeekAtLastError(void) { return gpusim::threadState().pending; }
 
-// Answers for every int: the code is read from the object bytes, so a value that no
-// enumerator names is not read as the enum type.
-const char* cudaGetErrorString(cudaError_t error) {
-    int code;
-    std::memcpy(&code, &error, sizeof code);
-    return gpusim::errorText(code);
-}
+// Answers for every int.
+const char* cudaGetErrorString(cudaError_t error) { return gpusim::errorText(static_cast<int>(error)); }
 
 }

@@ -1,8 +1,6 @@
 // The host BLAS behind the simulated device BLAS: one overload set per routine over the
 // four element types, calling the Fortran interface of the host BLAS (32-bit integers,
 // every argument by address, the hidden length of each character argument last).
-// The complex dot products use the C interface, which returns through a pointer and so
-// avoids the compiler-dependent return of complex values.
 //
 // Hermitian routines have real overloads that call the symmetric routine (for real
 // matrices the two are the same), so one template per routine serves all four types.
@@ -43,12 +41,13 @@ void srot_(const int*, float*, const int*, float*, const int*, const float*, con
 void drot_(const int*, double*, const int*, double*, const int*, const double*, const double*);
 void csrot_(const int*, cfloat*, const int*, cfloat*, const int*, const float*, const float*);
 void zdrot_(const int*, cdouble*, const int*, cdouble*, const int*, const double*, const double*);
-float cblas_sdot(int, const float*, int, const float*, int);
-double cblas_ddot(int, const double*, int, const double*, int);
-void cblas_cdotu_sub(int, const void*, int, const void*, int, void*);
-void cblas_cdotc_sub(int, const void*, int, const void*, int, void*);
-void cblas_zdotu_sub(int, const void*, int, const void*, int, void*);
-void cblas_zdotc_sub(int, const void*, int, const void*, int, void*);
+// The complex dot products return a C complex value (the host BLAS's own convention).
+float sdot_(const int*, const float*, const int*, const float*, const int*);
+double ddot_(const int*, const double*, const int*, const double*, const int*);
+__complex__ float cdotu_(const int*, const cfloat*, const int*, const cfloat*, const int*);
+__complex__ float cdotc_(const int*, const cfloat*, const int*, const cfloat*, const int*);
+__complex__ double zdotu_(const int*, const cdouble*, const int*, const cdouble*, const int*);
+__complex__ double zdotc_(const int*, const cdouble*, const int*, const cdouble*, const int*);
 
 // Level 2.
 #define GPUSIM_GEMV(p, T)                                                                                      \
@@ -150,20 +149,18 @@ inline void rot(int n, cdouble* x, int incx, cdouble* y, int incy, double c, dou
 
 // dot(conjugate = false) is x^T y, dot(conjugate = true) is x^H y.
 inline float dot(bool, int n, const float* x, int incx, const float* y, int incy) {
-    return cblas_sdot(n, x, incx, y, incy);
+    return sdot_(&n, x, &incx, y, &incy);
 }
 inline double dot(bool, int n, const double* x, int incx, const double* y, int incy) {
-    return cblas_ddot(n, x, incx, y, incy);
+    return ddot_(&n, x, &incx, y, &incy);
 }
 inline cfloat dot(bool conjugate, int n, const cfloat* x, int incx, const cfloat* y, int incy) {
-    cfloat r;
-    (conjugate ? cblas_cdotc_sub : cblas_cdotu_sub)(n, x, incx, y, incy, &r);
-    return r;
+    const __complex__ float r = (conjugate ? cdotc_ : cdotu_)(&n, x, &incx, y, &incy);
+    return {__real__ r, __imag__ r};
 }
 inline cdouble dot(bool conjugate, int n, const cdouble* x, int incx, const cdouble* y, int incy) {
-    cdouble r;
-    (conjugate ? cblas_zdotc_sub : cblas_zdotu_sub)(n, x, incx, y, incy, &r);
-    return r;
+    const __complex__ double r = (conjugate ? zdotc_ : zdotu_)(&n, x, &incx, y, &incy);
+    return {__real__ r, __imag__ r};
 }
 
 #define GPUSIM_GEMV_OVERLOAD(p, T)                                                                             \

@@ -4,7 +4,9 @@
 #include "cublas_host_blas.h"
 #include "cublas_routine.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gpusim {
 namespace cublas {
@@ -50,6 +52,18 @@ void rot(const char* routine, int n, T* x, int incx, T* y, int incy, RealOf<T> c
     enqueue([=] { hostblas::rot(n, x, incx, y, incy, c, s); });
 }
 
+// The host BLAS's strided complex dot kernel reads one element beyond the last one it
+// uses; a strided vector is therefore gathered into contiguous storage first, so that
+// nothing outside the caller's allocation is read. Returns the elements in order.
+template <class T>
+const T* contiguous(int n, const T* x, int inc, std::vector<T>& storage) {
+    if (inc == 1) return x;
+    storage.resize(n);
+    const std::int64_t step = inc, first = inc < 0 ? -static_cast<std::int64_t>(n - 1) * inc : 0;
+    for (std::int64_t i = 0; i < n; ++i) storage[i] = x[first + i * step];
+    return storage.data();
+}
+
 // x^T y, or x^H y when conjugate. The value goes to the host, so the call waits for the
 // work queued before it on the kernel stream, and for its own.
 template <class T>
@@ -59,7 +73,12 @@ T dot(const char* routine, bool conjugate, int n, const T* x, int incx, const T*
     // Shared with the work, which outlives this call if the wait fails.
     auto result = std::make_shared<T>(T(0));
     const cudaStream_t stream = kernelStream();
-    enqueue([=] { *result = hostblas::dot(conjugate, n, x, incx, y, incy); });
+    enqueue([=] {
+        std::vector<T> xGathered, yGathered;
+        const T* xs = contiguous(n, x, incx, xGathered);
+        const T* ys = contiguous(n, y, incy, yGathered);
+        *result = hostblas::dot(conjugate, n, xs, 1, ys, 1);
+    });
     if (stream != nullptr && cudaStreamSynchronize(stream) != cudaSuccess) {
         recordStatus(CUBLAS_STATUS_EXECUTION_FAILED);
         return T(0);

@@ -9,27 +9,29 @@
 
 namespace gpusim {
 
+// Exported from the platform library so that its tests can reach them too.
+
 // Device memory: true when [ptr, ptr + bytes) lies inside one live device allocation.
-bool isDeviceRange(const void* ptr, std::size_t bytes);
+GPUSIM_API bool isDeviceRange(const void* ptr, std::size_t bytes);
 // True when ptr lies in the device address range at all (live or not).
-bool isDeviceAddress(const void* ptr);
+GPUSIM_API bool isDeviceAddress(const void* ptr);
 
 // Work on a stream: run now (eager executor, or the null stream, which first finishes
 // the work queued on every stream), or queue it on the stream (deferred executor).
-void submit(cudaStream_t stream, std::function<void()> work);
+GPUSIM_API void submit(cudaStream_t stream, std::function<void()> work);
 
 // The calling host thread's pending runtime error: set it unless one is pending already.
-void setPendingError(cudaError_t error);
+GPUSIM_API void setPendingError(cudaError_t error);
 
 // The current device of the calling host thread, and its properties.
-int currentDevice();
-const cudaDeviceProp& deviceProperties(int device);
+GPUSIM_API int currentDevice();
+GPUSIM_API const cudaDeviceProp& deviceProperties(int device);
 
 // Failure injection for cuBLAS: the next `count` calls of takeCublasInitFailure return
 // true with `status` (the cuBLAS test controls arm it; reset() of the runtime controls
 // disarms it).
-bool takeCublasInitFailure(int& status);
-void injectCublasInitFailures(int count, int status);
+GPUSIM_API bool takeCublasInitFailure(int& status);
+GPUSIM_API void injectCublasInitFailures(int count, int status);
 
 }  // namespace gpusim
 

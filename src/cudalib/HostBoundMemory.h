@@ -56,7 +56,7 @@ template <class T>
 class HostBoundMemory<T, vexa::BlasAllocator> {
 public:
     HostBoundMemory(dim3 size, T* hostData, int hostLd, TransferMode mode)
-        : hostData_(hostData), hostLd_(hostLd), mode_(isEmptySize(size) ? NoTransfer : mode) {
+        : rows_(size.x), hostData_(hostData), hostLd_(hostLd), mode_(isEmptySize(size) ? NoTransfer : mode) {
         if (mode_ == NoTransfer) return;
         if (moves() && (hostData == nullptr || hostLd < 1 || static_cast<unsigned>(hostLd) < size.x))
             throw std::invalid_argument("host array cannot be bound");
@@ -82,9 +82,11 @@ public:
     const ManagedMemory<T, vexa::BlasAllocator>& memory() const { return memory_; }
     // Null when nothing was allocated.
     T* deviceData() const { return memory_.data(); }
-    // The pitch in elements, at least 1 (1 when nothing was allocated).
+    // The pitch in elements, at least 1. Without a device copy (empty or absent array)
+    // it is max(1, rows), which any leading-dimension check of the device form accepts.
     int deviceLd() const {
-        return static_cast<int>(std::max<std::uint64_t>(1, memory_.allocator().pitch() / sizeof(T)));
+        const std::uint64_t ld = memory_.empty() ? rows_ : memory_.allocator().pitch() / sizeof(T);
+        return static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(1, ld), INT_MAX));
     }
     TransferMode mode() const { return mode_; }
 
@@ -109,6 +111,7 @@ private:
                       kind);
     }
 
+    unsigned rows_;
     ManagedMemory<T, vexa::BlasAllocator> memory_;
     T* hostData_;
     int hostLd_;

@@ -5,6 +5,7 @@
 #ifndef VEXA_HOSTLAPACK_HOSTCALLSUPPORT_H
 #define VEXA_HOSTLAPACK_HOSTCALLSUPPORT_H
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -47,8 +48,9 @@ int queriedWorkspaceSize(const T& probe) {
 // Runs a routine that sizes its own workspace. `routine(work, lwork, info)` calls the
 // host routine with all its other arguments. First a query (lwork = -1, one element of
 // T as work), then the call with a zero-filled array of the queried size, raised to
-// `minimum` if smaller; info is mapped after each call, so a failing query allocates
-// nothing and makes no second call.
+// `minimum` if smaller and to one element in any case: the routines demand lwork >= 1
+// and some write work(1) even for an empty matrix, whose query may answer 0. info is
+// mapped after each call, so a failing query allocates nothing and makes no second call.
 template <class T, class Routine>
 void callWithWorkspaceQuery(Routine&& routine, int minimum = 0) {
     T probe{};
@@ -57,8 +59,7 @@ void callWithWorkspaceQuery(Routine&& routine, int minimum = 0) {
     routine(&probe, &lwork, &info);
     checkHostLapackInfo(info);
 
-    lwork = queriedWorkspaceSize(probe);
-    if (lwork < minimum) lwork = minimum;
+    lwork = std::max({queriedWorkspaceSize(probe), minimum, 1});
     Workspace<T> work(lwork);
     info = 0;
     routine(work.data(), &lwork, &info);

@@ -24,8 +24,10 @@ void hostGerqf(int m, int n, T* A, int lda, T* tau) {
 
 template <class T>
 void hostGeqlf(int m, int n, T* A, int lda, T* tau) {
+    // As for QR: the routine demands n elements, but its query answers 1 when m is 0.
     callWithWorkspaceQuery<T>(
-        [&](T* work, const int* lwork, int* info) { fortran::geqlf(Tag<T>{}, &m, &n, A, &lda, tau, work, lwork, info); });
+        [&](T* work, const int* lwork, int* info) { fortran::geqlf(Tag<T>{}, &m, &n, A, &lda, tau, work, lwork, info); },
+        m < n ? n : 0);
 }
 
 template <class T>

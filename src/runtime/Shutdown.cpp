@@ -1,13 +1,11 @@
 // Shut-down per calling thread and the release of a thread's pooled buffers.
+#include "cudalib/BufferPool.h"
 #include "runtime/LibraryState.h"
 
 #include "vexa.h"
 
 #include <boost/thread/lock_guard.hpp>
 #include <cublas.h>
-
-// TODO(lead): enable once the buffer pools land.
-// #include "cudalib/BufferPool.h"
 
 namespace vexa {
 namespace {
@@ -16,8 +14,7 @@ namespace {
 // release reports nothing, and shut-down goes on without it.
 void releaseThreadBuffers() noexcept {
     try {
-        // TODO(lead): enable once the buffer pools land.
-        // cudalib::freeThreadBuffers();
+        cudalib::freeThreadBuffers();
     } catch (...) {
     }
 }

@@ -55,6 +55,15 @@ private:
     T* ptr_ = nullptr;
 };
 
+// (re, im) for complex T; re alone for real T.
+template <class T>
+T makeElement(double re, double im = 0.0) {
+    if constexpr (vexa::isComplex<T>)
+        return T(Real<T>(re), Real<T>(im));
+    else
+        return T(re + 0.0 * im);
+}
+
 // Element of a small random fixture: components in [-1, 1].
 template <class T>
 T randomElement(std::mt19937& gen) {

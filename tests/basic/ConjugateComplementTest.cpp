@@ -31,11 +31,11 @@ TYPED_TEST(ConjugateTest, VectorConjugatesTheStridedElementsOnly) {
 TYPED_TEST(ConjugateTest, ComplementOfOneElementAndOfAStridedVector) {
     using T = TypeParam;
     using R = Real<T>;
-    const T value = vexa::isComplex<T> ? T(R(0.25), R(2)) : T(R(0.25));
+    const T value = makeElement<T>(0.25, 2);
     DeviceArray<T> src(std::vector<T>{value}), dst(1);
     complementSingle<T>(dst.get(), src.get());
     ASSERT_EQ(closingCheck().status, vexaNoError);
-    EXPECT_EQ(dst.download()[0], vexa::isComplex<T> ? T(R(0.75), R(-2)) : T(R(0.75)));
+    EXPECT_EQ(dst.download()[0], makeElement<T>(0.75, -2));
 
     const int n = 3;
     const std::vector<T> y = randomVector<T>(n), x0 = randomVector<T>(2 * n, 4);

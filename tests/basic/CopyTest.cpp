@@ -60,7 +60,7 @@ TYPED_TEST(CopyTest, MatrixCopyWritesTheDestinationFromTheSource) {
 TYPED_TEST(CopyTest, SingleElementsAndRealComplexCrossings) {
     using T = TypeParam;
     using R = Real<T>;
-    const T value = vexa::isComplex<T> ? T(R(3), R(-4)) : T(R(3));
+    const T value = makeElement<T>(3, -4);
     DeviceArray<T> src(std::vector<T>{value}), dst(std::vector<T>{T(R(9))});
     DeviceArray<R> real(std::vector<R>{R(0)});
     copySingle<T>(dst.get(), src.get());
@@ -71,7 +71,7 @@ TYPED_TEST(CopyTest, SingleElementsAndRealComplexCrossings) {
 
     // the imaginary part becomes exactly 0 whatever the destination held
     DeviceArray<R> r(std::vector<R>{R(2.5)});
-    DeviceArray<T> c(std::vector<T>{vexa::isComplex<T> ? T(R(7), R(7)) : T(R(7))});
+    DeviceArray<T> c(std::vector<T>{makeElement<T>(7, 7)});
     copyRealToComplex<T>(c.get(), r.get());
     ASSERT_EQ(closingCheck().status, vexaNoError);
     EXPECT_EQ(c.download()[0], T(R(2.5)));

@@ -276,16 +276,18 @@ TEST_F(FrameTest, ArraysAreCopiedBackLastStagedFirst) {
     EXPECT_EQ(x, first);
 }
 
-TEST_F(FrameTest, EmptyArraysAllocateNothingAndHandOnLeadingDimensionOne) {
+// Without a device copy the leading dimension handed on is max(1, rows), so that the
+// device form's own check accepts it.
+TEST_F(FrameTest, EmptyArraysAllocateNothingAndHandOnAValidLeadingDimension) {
     std::vector<double> a(4, 1.0);
     EXPECT_EQ(vexa::hostEntry<double>([&](vexa::Staging& staging) {
                   const auto rowsZero = staging.matrix(0, 4, a.data(), 1, vexa::ReadWrite);
                   const auto colsZero = staging.matrix(4, 0, a.data(), 4, vexa::ReadWrite);
                   const auto absent = staging.matrix(4, 4, static_cast<double*>(nullptr), 4, vexa::Absent);
-                  for (const auto& d : {rowsZero, colsZero, absent}) {
-                      EXPECT_EQ(d.data, nullptr);
-                      EXPECT_EQ(d.ld, 1);
-                  }
+                  EXPECT_EQ(rowsZero.ld, 1);
+                  EXPECT_EQ(colsZero.ld, 4);
+                  EXPECT_EQ(absent.ld, 4);
+                  for (const auto& d : {rowsZero, colsZero, absent}) EXPECT_EQ(d.data, nullptr);
                   return vexaNoError;
               }),
               vexaNoError);

@@ -34,6 +34,16 @@ std::vector<T> triangularMatrix(int n, int ld, unsigned seed) {
     return a;
 }
 
+// A triangular band matrix of order n with k off-diagonals, stored in k + 1 rows, with a
+// dominant diagonal (row k of the band for 'U', row 0 for 'L').
+template <class T>
+std::vector<T> bandMatrix(char uplo, int n, int k, unsigned seed) {
+    std::vector<T> a = randomVector<T>(static_cast<std::size_t>(k + 1) * n, seed);
+    const int diagonalRow = uplo == 'U' ? k : 0;
+    for (int j = 0; j < n; ++j) a[diagonalRow + static_cast<std::size_t>(j) * (k + 1)] += T(Real<T>(2 * k + 2));
+    return a;
+}
+
 TYPED_TEST_SUITE(TypedCublasTest, ElementTypes);
 
 TYPED_TEST(TypedCublasTest, LevelOneMatchesHost) {
@@ -122,8 +132,7 @@ TYPED_TEST(TypedCublasTest, SymmetricAndTriangularLevelTwoMatchHost) {
                 host::trmv(up, hostLetter<T>(trans), static_cast<char>(std::toupper(diag)), n, tri.h(0), lda,
                            tri.h(1), -2);
                 tri.expectMatchesHost(n);
-                // The band of k + 1 rows with a dominant diagonal (row k for 'U', row 0 for 'L').
-                Operands<T> band({triangularMatrix<T>(n, k + 1, 14), randomVector<T>(n, 15)});
+                Operands<T> band({bandMatrix<T>(up, n, k, 14), randomVector<T>(n, 15)});
                 Blas<T>::tbsv(uplo, trans, diag, n, k, band.d(0), k + 1, band.d(1), 1);
                 host::tbsv(up, hostLetter<T>(trans), static_cast<char>(std::toupper(diag)), n, k, band.h(0), k + 1,
                            band.h(1), 1);

@@ -132,6 +132,7 @@ public:
     }
     T* d(std::size_t i) const { return device_[i]->get(); }
     T* h(std::size_t i) { return host_[i].data(); }
+    std::vector<T> download(std::size_t i) const { return device_[i]->download(); }
     // Every operand (inputs included, which must be left alone) agrees with its host twin
     // up to rounding over `scale` terms.
     void expectMatchesHost(int scale) const {

@@ -101,9 +101,7 @@ TEST_F(DeviceTest, ErrorTextsForEveryCode) {
     }
     const std::string unknown = cudaGetErrorString(static_cast<cudaError_t>(9999));
     for (int code : {-1, 50, 126, 128, 9999, 10001, INT_MAX, INT_MIN}) {
-        cudaError_t e;
-        std::memcpy(&e, &code, sizeof code);
-        EXPECT_EQ(unknown, cudaGetErrorString(e)) << code;
+        EXPECT_EQ(unknown, cudaGetErrorString(static_cast<cudaError_t>(code))) << code;
     }
     EXPECT_EQ(texts.count(unknown), 0u);
 }

@@ -216,7 +216,9 @@ TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
     EXPECT_EQ(fsum.read()[0], static_cast<float>(total));
     EXPECT_EQ(isum.read()[0], blocks * threads);
     std::vector<int> r = runner.read();
-    if (omp_get_max_threads() > 1) EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
+    if (omp_get_max_threads() > 1) {
+        EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
+    }
 }
 
 }  // namespace

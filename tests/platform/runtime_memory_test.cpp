@@ -94,9 +94,7 @@ TEST_F(MemoryTest, CopiesCheckTheKindAgainstBothSides) {
         EXPECT_EQ(cudaMemcpy2D(pick(c.dst, true), n / 2, pick(c.src, false), n / 2, n / 2, 2, c.kind), c.expected);
         EXPECT_EQ(cudaGetLastError(), c.expected);
     }
-    int bad = 9;
-    cudaMemcpyKind badKind;
-    std::memcpy(&badKind, &bad, sizeof bad);
+    const auto badKind = static_cast<cudaMemcpyKind>(9);
     EXPECT_EQ(cudaMemcpy(dev.get(), host.data(), n, badKind), cudaErrorInvalidMemcpyDirection);
     EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidMemcpyDirection);
 }

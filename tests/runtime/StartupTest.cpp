@@ -1,4 +1,5 @@
 // Start-up, the management queries and shut-down through the public interface.
+#include "cudalib/BufferPool.h"
 #include "runtime/LibraryState.h"
 #include "runtime/Status.h"
 #include "vexa.h"
@@ -301,6 +302,27 @@ TEST_F(StartupTest, StatusValuesAreSharedByAllThreads) {
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(vexaGetLastStatus(), vexaArgumentError);
     EXPECT_EQ(vexaGetErrorInfo(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BufferReleaseTest, FreeBuffersAndShutdownDropTheCallersIdleBuffers) {
+    gpusim::control::reset();
+    ASSERT_EQ(vexaInitialize(), vexaNoError);
+    const long before = gpusim::control::counters().liveAllocations;
+    { cudalib::DeviceBufferPool<float>::acquire(1000); }  // seeds the pool, then idle
+    ASSERT_GT(gpusim::control::counters().liveAllocations, before);
+    vexaFreeBuffers();
+    EXPECT_EQ(gpusim::control::counters().liveAllocations, before);
+    EXPECT_TRUE(vexa::libraryInitialized());
+
+    { cudalib::DeviceBufferPool<double>::acquire(10); }
+    ASSERT_GT(gpusim::control::counters().liveAllocations, before);
+    vexaShutdown();
+    EXPECT_EQ(gpusim::control::counters().liveAllocations, before);
+    EXPECT_FALSE(vexa::libraryInitialized());
 }
 
 }  // namespace
