@@ -159,6 +159,17 @@ void Copy2DVsMemcpy(benchmark::State& state) {
     cudaFree(d);
 }
 
+// Cost of one launch of a one-thread kernel, configuration and arguments included.
+void LaunchOverhead(benchmark::State& state) {
+    Unit unit;
+    float* d;
+    cudaMalloc(reinterpret_cast<void**>(&d), sizeof(float));
+    for (auto _ : state)
+        launch(gpusim::kernelKey<&scaleAndShift>(), dim3(1), dim3(1), d, 1, 1, 1, 0.5f);
+    cudaFree(d);
+}
+
+BENCHMARK(LaunchOverhead);
 BENCHMARK(ElementwiseKernelVsLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BlockReductionVsLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(Copy2DVsMemcpy)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -148,7 +148,10 @@ void enqueue(F&& work) {
 }
 
 // Output written without being read (beta = 0): zero it first, so that what it held
-// (NaN included) cannot reach the result.
+// (NaN included) cannot reach the result. The host BLAS in use honours beta = 0 itself,
+// but not every release has (some scaled y by beta, NaN times zero being NaN); the cost
+// is one pass over the output. gemm relies on the host BLAS alone: there the pass would
+// be the only overhead over a direct call.
 template <class T>
 void zeroVector(int n, T* y, int inc) {
     const std::int64_t step = inc < 0 ? -static_cast<std::int64_t>(inc) : inc;

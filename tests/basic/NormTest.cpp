@@ -59,6 +59,17 @@ TEST_F(NormSizeTest, LanheWorkspaceSizes) {
     }
 }
 
+// A workspace beyond the int range cannot be served: a memory error, never a wrapped
+// (too small) size.
+TEST_F(NormSizeTest, WorkspaceBeyondTheIntRangeIsAMemoryError) {
+    int lwork = -1;
+    EXPECT_EQ(statusOf([&] { lanheWorkspaceSize('I', 'U', std::size_t(1) << 20, &lwork); }).status,
+              vexaInsufficientMemory);
+    EXPECT_EQ(statusOf([&] { langeWorkspaceSize('1', std::size_t(1) << 24, 65535, &lwork); }).status,
+              vexaInsufficientMemory);
+    EXPECT_EQ(lwork, -1);
+}
+
 // The norm through the launcher, with exactly the workspace the size function gives.
 template <class T>
 Real<T> deviceLange(char norm, int m, int n, const std::vector<T>& a, int lda) {
