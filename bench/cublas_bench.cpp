@@ -1,17 +1,18 @@
 // The device BLAS's gemm against the host BLAS called directly, in the same run: sgemm
-// and zgemm at n = 2048. Prints the ratio of the two times after the table (target:
-// within 10%).
-#include "cublas.h"
-#include "cublas_host_blas.h"
-
+// and zgemm at n = 2048, three repetitions each. Prints the ratio of the best times
+// after the table (target: within 10%).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "cublas.h"
+#include "cublas_host_blas.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ template <class T>
 void BM_DirectGemm(benchmark::State& state) {
     Problem<T> p;
     for (auto _ : state) {
-        gpusim::hostblas::gemm('N', 'N', kOrder, kOrder, kOrder, T(1), p.a.data(), kOrder, p.b.data(), kOrder,
-                               T(0), p.c.data(), kOrder);
+        gpusim::hostblas::gemm('N', 'N', kOrder, kOrder, kOrder, T(1), p.a.data(), kOrder, p.b.data(), kOrder, T(0),
+                               p.c.data(), kOrder);
         benchmark::ClobberMemory();
     }
 }
@@ -82,29 +83,43 @@ void BM_DeviceGemm(benchmark::State& state) {
     if (cublasGetError() != CUBLAS_STATUS_SUCCESS) state.SkipWithError("device gemm failed");
 }
 
-BENCHMARK_TEMPLATE(BM_DirectGemm, float)->Name("sgemm/direct")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_DeviceGemm, float)->Name("sgemm/device")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_DirectGemm, float)
+    ->Name("sgemm/direct")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3);
+BENCHMARK_TEMPLATE(BM_DeviceGemm, float)
+    ->Name("sgemm/device")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3);
 BENCHMARK_TEMPLATE(BM_DirectGemm, std::complex<double>)
     ->Name("zgemm/direct")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3);
 BENCHMARK_TEMPLATE(BM_DeviceGemm, std::complex<double>)
     ->Name("zgemm/device")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3);
 
-// Keeps the time per iteration of every run for the ratios.
+// Keeps the best time per iteration of each benchmark over its repetitions (the least
+// disturbed by other load on the machine) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                auto [it, inserted] = times_.emplace(r.run_name.function_name, r.GetAdjustedRealTime());
+                if (!inserted) it->second = std::min(it->second, r.GetAdjustedRealTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatios() const {
         for (const char* routine : {"sgemm", "zgemm"}) {
-            auto device = times_.find(std::string(routine) + "/device/real_time");
-            auto direct = times_.find(std::string(routine) + "/direct/real_time");
+            auto device = times_.find(std::string(routine) + "/device");
+            auto direct = times_.find(std::string(routine) + "/direct");
             if (device == times_.end() || direct == times_.end()) continue;
             std::printf("%s n = %d: device BLAS / direct host BLAS = %.3f\n", routine, kOrder,
                         device->second / direct->second);

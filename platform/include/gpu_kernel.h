@@ -46,6 +46,13 @@ public:
     template <class F>
     void threads(F&& f) const {
         Thread t{uint3{0, 0, 0}, blockIdx, blockDim, gridDim};
+        if (blockDim.y == 1 && blockDim.z == 1) {  // the common flat block: one loop
+            for (unsigned x = 0; x < blockDim.x; ++x) {
+                t.threadIdx.x = x;
+                f(static_cast<const Thread&>(t));
+            }
+            return;
+        }
         for (t.threadIdx.z = 0; t.threadIdx.z < blockDim.z; ++t.threadIdx.z)
             for (t.threadIdx.y = 0; t.threadIdx.y < blockDim.y; ++t.threadIdx.y)
                 for (t.threadIdx.x = 0; t.threadIdx.x < blockDim.x; ++t.threadIdx.x) f(t);
