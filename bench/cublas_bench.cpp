@@ -1,8 +1,10 @@
 // The device BLAS's gemm against the host BLAS called directly, in the same run: sgemm
 // and zgemm at n = 2048, three repetitions each. Prints the ratio of the best times
 // after the table (target: within 10%).
-#include <benchmark/benchmark.h>
+#include "cublas.h"
+#include "cublas_host_blas.h"
 
+#include <benchmark/benchmark.h>
 #include <algorithm>
 #include <complex>
 #include <cstdio>
@@ -10,9 +12,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "cublas.h"
-#include "cublas_host_blas.h"
 
 namespace {
 

@@ -133,12 +133,8 @@ void cublasZaxpy(int n, cuDoubleComplex alpha, const cuDoubleComplex* x, int inc
     axpy("cublasZaxpy", n, scalar(alpha), elements(x), incx, elements(y), incy);
 }
 
-void cublasSscal(int n, float alpha, float* x, int incx) {
-    scal("cublasSscal", n, scalar(alpha), elements(x), incx);
-}
-void cublasDscal(int n, double alpha, double* x, int incx) {
-    scal("cublasDscal", n, scalar(alpha), elements(x), incx);
-}
+void cublasSscal(int n, float alpha, float* x, int incx) { scal("cublasSscal", n, scalar(alpha), elements(x), incx); }
+void cublasDscal(int n, double alpha, double* x, int incx) { scal("cublasDscal", n, scalar(alpha), elements(x), incx); }
 void cublasCscal(int n, cuComplex alpha, cuComplex* x, int incx) {
     scal("cublasCscal", n, scalar(alpha), elements(x), incx);
 }

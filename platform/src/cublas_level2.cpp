@@ -13,8 +13,8 @@ namespace {
 
 // y := alpha op(A) x + beta y, A m x n
 template <class T>
-void gemv(const char* routine, char trans, int m, int n, T alpha, const T* A, int lda, const T* x, int incx,
-          T beta, T* y, int incy) {
+void gemv(const char* routine, char trans, int m, int n, T alpha, const T* A, int lda, const T* x, int incx, T beta,
+          T* y, int incy) {
     if (!begin<T>(routine)) return;
     trans = upper(trans);
     if (!isOneOf(trans, "NTC") || m < 0 || n < 0 || incx == 0 || incy == 0) return invalidValue();
@@ -47,8 +47,8 @@ void hemv(const char* routine, char uplo, int n, T alpha, const T* A, int lda, c
 
 // A := alpha x y^T + A, or alpha x y^H + A when conjugate; A m x n
 template <class T>
-void ger(const char* routine, bool conjugate, int m, int n, T alpha, const T* x, int incx, const T* y, int incy,
-         T* A, int lda) {
+void ger(const char* routine, bool conjugate, int m, int n, T alpha, const T* x, int incx, const T* y, int incy, T* A,
+         int lda) {
     if (!begin<T>(routine)) return;
     if (m < 0 || n < 0 || incx == 0 || incy == 0) return invalidValue();
     if (m == 0 || n == 0) return;
@@ -64,8 +64,7 @@ void ger(const char* routine, bool conjugate, int m, int n, T alpha, const T* x,
 
 // A := alpha x y^H + conj(alpha) y x^H + A on the uplo triangle (symmetric for real types)
 template <class T>
-void her2(const char* routine, char uplo, int n, T alpha, const T* x, int incx, const T* y, int incy, T* A,
-          int lda) {
+void her2(const char* routine, char uplo, int n, T alpha, const T* x, int incx, const T* y, int incy, T* A, int lda) {
     if (!begin<T>(routine)) return;
     uplo = upper(uplo);
     if (!isOneOf(uplo, "UL") || n < 0 || incx == 0 || incy == 0) return invalidValue();
@@ -93,8 +92,7 @@ void trmv(const char* routine, char uplo, char trans, char diag, int n, const T*
 
 // x := op(A)^-1 x, A triangular n x n with k off-diagonals, stored as a band of k + 1 rows
 template <class T>
-void tbsv(const char* routine, char uplo, char trans, char diag, int n, int k, const T* A, int lda, T* x,
-          int incx) {
+void tbsv(const char* routine, char uplo, char trans, char diag, int n, int k, const T* A, int lda, T* x, int incx) {
     if (!begin<T>(routine)) return;
     uplo = upper(uplo);
     trans = upper(trans);
@@ -126,8 +124,8 @@ void cublasDgemv(char trans, int m, int n, double alpha, const double* A, int ld
     gemv("cublasDgemv", trans, m, n, scalar(alpha), elements(A), lda, elements(x), incx, scalar(beta), elements(y),
          incy);
 }
-void cublasCgemv(char trans, int m, int n, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* x,
-                 int incx, cuComplex beta, cuComplex* y, int incy) {
+void cublasCgemv(char trans, int m, int n, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* x, int incx,
+                 cuComplex beta, cuComplex* y, int incy) {
     gemv("cublasCgemv", trans, m, n, scalar(alpha), elements(A), lda, elements(x), incx, scalar(beta), elements(y),
          incy);
 }
@@ -137,8 +135,8 @@ void cublasZgemv(char trans, int m, int n, cuDoubleComplex alpha, const cuDouble
          incy);
 }
 
-void cublasSsymv(char uplo, int n, float alpha, const float* A, int lda, const float* x, int incx, float beta,
-                 float* y, int incy) {
+void cublasSsymv(char uplo, int n, float alpha, const float* A, int lda, const float* x, int incx, float beta, float* y,
+                 int incy) {
     hemv("cublasSsymv", uplo, n, scalar(alpha), elements(A), lda, elements(x), incx, scalar(beta), elements(y), incy);
 }
 void cublasDsymv(char uplo, int n, double alpha, const double* A, int lda, const double* x, int incx, double beta,
@@ -157,8 +155,7 @@ void cublasZhemv(char uplo, int n, cuDoubleComplex alpha, const cuDoubleComplex*
 void cublasSger(int m, int n, float alpha, const float* x, int incx, const float* y, int incy, float* A, int lda) {
     ger("cublasSger", false, m, n, scalar(alpha), elements(x), incx, elements(y), incy, elements(A), lda);
 }
-void cublasDger(int m, int n, double alpha, const double* x, int incx, const double* y, int incy, double* A,
-                int lda) {
+void cublasDger(int m, int n, double alpha, const double* x, int incx, const double* y, int incy, double* A, int lda) {
     ger("cublasDger", false, m, n, scalar(alpha), elements(x), incx, elements(y), incy, elements(A), lda);
 }
 void cublasCgeru(int m, int n, cuComplex alpha, const cuComplex* x, int incx, const cuComplex* y, int incy,
@@ -178,8 +175,7 @@ void cublasZgerc(int m, int n, cuDoubleComplex alpha, const cuDoubleComplex* x, 
     ger("cublasZgerc", true, m, n, scalar(alpha), elements(x), incx, elements(y), incy, elements(A), lda);
 }
 
-void cublasSsyr2(char uplo, int n, float alpha, const float* x, int incx, const float* y, int incy, float* A,
-                 int lda) {
+void cublasSsyr2(char uplo, int n, float alpha, const float* x, int incx, const float* y, int incy, float* A, int lda) {
     her2("cublasSsyr2", uplo, n, scalar(alpha), elements(x), incx, elements(y), incy, elements(A), lda);
 }
 void cublasDsyr2(char uplo, int n, double alpha, const double* x, int incx, const double* y, int incy, double* A,
@@ -190,8 +186,8 @@ void cublasCher2(char uplo, int n, cuComplex alpha, const cuComplex* x, int incx
                  cuComplex* A, int lda) {
     her2("cublasCher2", uplo, n, scalar(alpha), elements(x), incx, elements(y), incy, elements(A), lda);
 }
-void cublasZher2(char uplo, int n, cuDoubleComplex alpha, const cuDoubleComplex* x, int incx,
-                 const cuDoubleComplex* y, int incy, cuDoubleComplex* A, int lda) {
+void cublasZher2(char uplo, int n, cuDoubleComplex alpha, const cuDoubleComplex* x, int incx, const cuDoubleComplex* y,
+                 int incy, cuDoubleComplex* A, int lda) {
     her2("cublasZher2", uplo, n, scalar(alpha), elements(x), incx, elements(y), incy, elements(A), lda);
 }
 
@@ -215,12 +211,11 @@ void cublasStbsv(char uplo, char trans, char diag, int n, int k, const float* A,
 void cublasDtbsv(char uplo, char trans, char diag, int n, int k, const double* A, int lda, double* x, int incx) {
     tbsv("cublasDtbsv", uplo, trans, diag, n, k, elements(A), lda, elements(x), incx);
 }
-void cublasCtbsv(char uplo, char trans, char diag, int n, int k, const cuComplex* A, int lda, cuComplex* x,
-                 int incx) {
+void cublasCtbsv(char uplo, char trans, char diag, int n, int k, const cuComplex* A, int lda, cuComplex* x, int incx) {
     tbsv("cublasCtbsv", uplo, trans, diag, n, k, elements(A), lda, elements(x), incx);
 }
-void cublasZtbsv(char uplo, char trans, char diag, int n, int k, const cuDoubleComplex* A, int lda,
-                 cuDoubleComplex* x, int incx) {
+void cublasZtbsv(char uplo, char trans, char diag, int n, int k, const cuDoubleComplex* A, int lda, cuDoubleComplex* x,
+                 int incx) {
     tbsv("cublasZtbsv", uplo, trans, diag, n, k, elements(A), lda, elements(x), incx);
 }
 

@@ -21,8 +21,8 @@ const char* rankUpdateLetters(bool hermitian) {
 
 // C := alpha op(A) op(B) + beta C, C m x n, op(A) m x k, op(B) k x n
 template <class T>
-void gemm(const char* routine, char transa, char transb, int m, int n, int k, T alpha, const T* A, int lda,
-          const T* B, int ldb, T beta, T* C, int ldc) {
+void gemm(const char* routine, char transa, char transb, int m, int n, int k, T alpha, const T* A, int lda, const T* B,
+          int ldb, T beta, T* C, int ldc) {
     if (!begin<T>(routine)) return;
     transa = upper(transa);
     transb = upper(transb);
@@ -31,8 +31,7 @@ void gemm(const char* routine, char transa, char transb, int m, int n, int k, T 
     const int rowsA = transa == 'N' ? m : k, colsA = transa == 'N' ? k : m;
     const int rowsB = transb == 'N' ? k : n, colsB = transb == 'N' ? n : k;
     if (lda < std::max(1, rowsA) || ldb < std::max(1, rowsB) || ldc < std::max(1, m)) return invalidValue();
-    if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(B, rowsB, colsB, ldb),
-                   matrixExtent(C, m, n, ldc)}))
+    if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(B, rowsB, colsB, ldb), matrixExtent(C, m, n, ldc)}))
         return;
     const char ta = hostTrans<T>(transa), tb = hostTrans<T>(transb);
     // The host gemm writes C without reading it when beta = 0.
@@ -66,8 +65,8 @@ void symm(const char* routine, bool hermitian, char side, char uplo, int m, int 
 // op the transpose, or the conjugate transpose when hermitian; C n x n. S is the type of
 // alpha and beta: T, or the real type for the Hermitian forms.
 template <bool hermitian, class T, class S>
-void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, const T* A, int lda,
-           S beta, T* C, int ldc) {
+void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, const T* A, int lda, S beta, T* C,
+           int ldc) {
     if (!begin<T>(routine)) return;
     uplo = upper(uplo);
     trans = upper(trans);
@@ -91,8 +90,8 @@ void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, co
 // on the left otherwise; alpha' is alpha, or conj(alpha) when hermitian (then beta is
 // real); C n x n.
 template <bool hermitian, class T, class S>
-void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, const T* A, int lda,
-            const T* B, int ldb, S beta, T* C, int ldc) {
+void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, const T* A, int lda, const T* B, int ldb,
+            S beta, T* C, int ldc) {
     if (!begin<T>(routine)) return;
     uplo = upper(uplo);
     trans = upper(trans);
@@ -101,8 +100,7 @@ void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, c
     if (n == 0) return;
     const int rowsA = trans == 'N' ? n : k, colsA = trans == 'N' ? k : n;
     if (lda < std::max(1, rowsA) || ldb < std::max(1, rowsA) || ldc < std::max(1, n)) return invalidValue();
-    if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(B, rowsA, colsA, ldb),
-                   matrixExtent(C, n, n, ldc)}))
+    if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(B, rowsA, colsA, ldb), matrixExtent(C, n, n, ldc)}))
         return;
     const char hostLetter = hostTrans<T>(trans);
     enqueue([=] {
@@ -117,8 +115,8 @@ void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, c
 // B := alpha op(A) B (side 'L') or alpha B op(A) (side 'R'), or with op(A)^-1 when solve;
 // A triangular, B m x n
 template <class T>
-void triangular(const char* routine, bool solve, char side, char uplo, char transa, char diag, int m, int n,
-                T alpha, const T* A, int lda, T* B, int ldb) {
+void triangular(const char* routine, bool solve, char side, char uplo, char transa, char diag, int m, int n, T alpha,
+                const T* A, int lda, T* B, int ldb) {
     if (!begin<T>(routine)) return;
     side = upper(side);
     uplo = upper(uplo);
@@ -153,8 +151,8 @@ void cublasSgemm(char transa, char transb, int m, int n, int k, float alpha, con
     gemm("cublasSgemm", transa, transb, m, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
          elements(C), ldc);
 }
-void cublasDgemm(char transa, char transb, int m, int n, int k, double alpha, const double* A, int lda,
-                 const double* B, int ldb, double beta, double* C, int ldc) {
+void cublasDgemm(char transa, char transb, int m, int n, int k, double alpha, const double* A, int lda, const double* B,
+                 int ldb, double beta, double* C, int ldc) {
     gemm("cublasDgemm", transa, transb, m, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
          elements(C), ldc);
 }
@@ -174,13 +172,13 @@ void cublasSsymm(char side, char uplo, int m, int n, float alpha, const float* A
     symm("cublasSsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
          elements(C), ldc);
 }
-void cublasDsymm(char side, char uplo, int m, int n, double alpha, const double* A, int lda, const double* B,
-                 int ldb, double beta, double* C, int ldc) {
+void cublasDsymm(char side, char uplo, int m, int n, double alpha, const double* A, int lda, const double* B, int ldb,
+                 double beta, double* C, int ldc) {
     symm("cublasDsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
          elements(C), ldc);
 }
-void cublasCsymm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda,
-                 const cuComplex* B, int ldb, cuComplex beta, cuComplex* C, int ldc) {
+void cublasCsymm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* B,
+                 int ldb, cuComplex beta, cuComplex* C, int ldc) {
     symm("cublasCsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
          elements(C), ldc);
 }
@@ -189,8 +187,8 @@ void cublasZsymm(char side, char uplo, int m, int n, cuDoubleComplex alpha, cons
     symm("cublasZsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
          elements(C), ldc);
 }
-void cublasChemm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda,
-                 const cuComplex* B, int ldb, cuComplex beta, cuComplex* C, int ldc) {
+void cublasChemm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* B,
+                 int ldb, cuComplex beta, cuComplex* C, int ldc) {
     symm("cublasChemm", true, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
          elements(C), ldc);
 }
@@ -204,8 +202,8 @@ void cublasSsyrk(char uplo, char trans, int n, int k, float alpha, const float* 
                  int ldc) {
     rankK<false>("cublasSsyrk", uplo, trans, n, k, scalar(alpha), elements(A), lda, scalar(beta), elements(C), ldc);
 }
-void cublasDsyrk(char uplo, char trans, int n, int k, double alpha, const double* A, int lda, double beta,
-                 double* C, int ldc) {
+void cublasDsyrk(char uplo, char trans, int n, int k, double alpha, const double* A, int lda, double beta, double* C,
+                 int ldc) {
     rankK<false>("cublasDsyrk", uplo, trans, n, k, scalar(alpha), elements(A), lda, scalar(beta), elements(C), ldc);
 }
 void cublasCsyrk(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda, cuComplex beta,
@@ -228,74 +226,66 @@ void cublasZherk(char uplo, char trans, int n, int k, double alpha, const cuDoub
 void cublasSsyr2k(char uplo, char trans, int n, int k, float alpha, const float* A, int lda, const float* B, int ldb,
                   float beta, float* C, int ldc) {
     rank2K<false>("cublasSsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-           elements(C), ldc);
+                  elements(C), ldc);
 }
-void cublasDsyr2k(char uplo, char trans, int n, int k, double alpha, const double* A, int lda, const double* B,
-                  int ldb, double beta, double* C, int ldc) {
+void cublasDsyr2k(char uplo, char trans, int n, int k, double alpha, const double* A, int lda, const double* B, int ldb,
+                  double beta, double* C, int ldc) {
     rank2K<false>("cublasDsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-           elements(C), ldc);
+                  elements(C), ldc);
 }
-void cublasCsyr2k(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda,
-                  const cuComplex* B, int ldb, cuComplex beta, cuComplex* C, int ldc) {
+void cublasCsyr2k(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* B,
+                  int ldb, cuComplex beta, cuComplex* C, int ldc) {
     rank2K<false>("cublasCsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-           elements(C), ldc);
+                  elements(C), ldc);
 }
 void cublasZsyr2k(char uplo, char trans, int n, int k, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
                   const cuDoubleComplex* B, int ldb, cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
     rank2K<false>("cublasZsyr2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-           elements(C), ldc);
+                  elements(C), ldc);
 }
-void cublasCher2k(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda,
-                  const cuComplex* B, int ldb, float beta, cuComplex* C, int ldc) {
+void cublasCher2k(char uplo, char trans, int n, int k, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* B,
+                  int ldb, float beta, cuComplex* C, int ldc) {
     rank2K<true>("cublasCher2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, beta,
-           elements(C), ldc);
+                 elements(C), ldc);
 }
 void cublasZher2k(char uplo, char trans, int n, int k, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
                   const cuDoubleComplex* B, int ldb, double beta, cuDoubleComplex* C, int ldc) {
     rank2K<true>("cublasZher2k", uplo, trans, n, k, scalar(alpha), elements(A), lda, elements(B), ldb, beta,
-           elements(C), ldc);
+                 elements(C), ldc);
 }
 
 void cublasStrmm(char side, char uplo, char transa, char diag, int m, int n, float alpha, const float* A, int lda,
                  float* B, int ldb) {
-    triangular("cublasStrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasStrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 void cublasDtrmm(char side, char uplo, char transa, char diag, int m, int n, double alpha, const double* A, int lda,
                  double* B, int ldb) {
-    triangular("cublasDtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasDtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 void cublasCtrmm(char side, char uplo, char transa, char diag, int m, int n, cuComplex alpha, const cuComplex* A,
                  int lda, cuComplex* B, int ldb) {
-    triangular("cublasCtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasCtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 void cublasZtrmm(char side, char uplo, char transa, char diag, int m, int n, cuDoubleComplex alpha,
                  const cuDoubleComplex* A, int lda, cuDoubleComplex* B, int ldb) {
-    triangular("cublasZtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasZtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 
 void cublasStrsm(char side, char uplo, char transa, char diag, int m, int n, float alpha, const float* A, int lda,
                  float* B, int ldb) {
-    triangular("cublasStrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasStrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 void cublasDtrsm(char side, char uplo, char transa, char diag, int m, int n, double alpha, const double* A, int lda,
                  double* B, int ldb) {
-    triangular("cublasDtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasDtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 void cublasCtrsm(char side, char uplo, char transa, char diag, int m, int n, cuComplex alpha, const cuComplex* A,
                  int lda, cuComplex* B, int ldb) {
-    triangular("cublasCtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasCtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 void cublasZtrsm(char side, char uplo, char transa, char diag, int m, int n, cuDoubleComplex alpha,
                  const cuDoubleComplex* A, int lda, cuDoubleComplex* B, int ldb) {
-    triangular("cublasZtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B),
-               ldb);
+    triangular("cublasZtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
 }
 
 }  // extern "C"

@@ -114,8 +114,8 @@ Extent extentOf(const T* p, std::uint64_t elements) {
 template <class T>
 Extent matrixExtent(const T* p, int rows, int cols, int ld) {
     if (rows <= 0 || cols <= 0) return {p, 0, true};
-    return extentOf(p, static_cast<std::uint64_t>(cols - 1) * static_cast<std::uint64_t>(ld) +
-                           static_cast<std::uint64_t>(rows));
+    return extentOf(
+        p, static_cast<std::uint64_t>(cols - 1) * static_cast<std::uint64_t>(ld) + static_cast<std::uint64_t>(rows));
 }
 // n elements inc apart (the pointer is the lowest of them, whatever the sign of inc).
 template <class T>

@@ -6,8 +6,11 @@
 #include "internal.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace gpusim {
 namespace cublas {
@@ -19,14 +22,24 @@ std::atomic<bool> isStarted{false};
 thread_local cublasStatus pendingStatus = CUBLAS_STATUS_SUCCESS;
 thread_local cudaStream_t threadKernelStream = nullptr;
 
-std::mutex controlMutex;
-std::map<std::string, long, std::less<>> callCounts;  // guarded by controlMutex
-std::optional<cublasStatus> nextInitResult;            // guarded by controlMutex
+// The call counters and the injected start-up result. Created on first use and never
+// destroyed, so calls from static constructors and from threads still running at exit
+// find them.
+struct Controls {
+    std::mutex mutex;
+    std::map<std::string, long, std::less<>> callCounts;  // guarded by mutex
+    std::optional<cublasStatus> nextInitResult;           // guarded by mutex
+};
+Controls& controls() {
+    static Controls* c = new Controls;
+    return *c;
+}
 
 std::optional<cublasStatus> takeNextInitResult() {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    std::optional<cublasStatus> result = nextInitResult;
-    nextInitResult.reset();
+    Controls& c = controls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    std::optional<cublasStatus> result = c.nextInitResult;
+    c.nextInitResult.reset();
     return result;
 }
 
@@ -41,9 +54,10 @@ void recordStatus(cublasStatus status) {
 cudaStream_t kernelStream() { return threadKernelStream; }
 
 void countCall(const char* routine) {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    auto it = callCounts.find(std::string_view(routine));
-    if (it == callCounts.end()) it = callCounts.emplace(routine, 0).first;
+    Controls& c = controls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    auto it = c.callCounts.find(std::string_view(routine));
+    if (it == c.callCounts.end()) it = c.callCounts.emplace(routine, 0).first;
     ++it->second;
 }
 
@@ -52,28 +66,32 @@ void countCall(const char* routine) {
 namespace control {
 
 void setNextCublasInitResult(cublasStatus status) {
-    std::lock_guard<std::mutex> lock(cublas::controlMutex);
-    cublas::nextInitResult = status;
+    cublas::Controls& c = cublas::controls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.nextInitResult = status;
 }
 
 void setPendingCublasStatus(cublasStatus status) { cublas::pendingStatus = status; }
 
 std::map<std::string, long> cublasCalls() {
-    std::lock_guard<std::mutex> lock(cublas::controlMutex);
-    return std::map<std::string, long>(cublas::callCounts.begin(), cublas::callCounts.end());
+    cublas::Controls& c = cublas::controls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return std::map<std::string, long>(c.callCounts.begin(), c.callCounts.end());
 }
 
 long cublasCalls(const std::string& routine) {
-    std::lock_guard<std::mutex> lock(cublas::controlMutex);
-    auto it = cublas::callCounts.find(routine);
-    return it == cublas::callCounts.end() ? 0 : it->second;
+    cublas::Controls& c = cublas::controls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    auto it = c.callCounts.find(routine);
+    return it == c.callCounts.end() ? 0 : it->second;
 }
 
 void resetCublas() {
     {
-        std::lock_guard<std::mutex> lock(cublas::controlMutex);
-        cublas::callCounts.clear();
-        cublas::nextInitResult.reset();
+        cublas::Controls& c = cublas::controls();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.callCounts.clear();
+        c.nextInitResult.reset();
     }
     cublas::isStarted.store(false, std::memory_order_release);
     cublas::pendingStatus = CUBLAS_STATUS_SUCCESS;

@@ -9,7 +9,7 @@
 // configuration or argument set-up abandons the launch silently: the runtime keeps the
 // error pending and the entry point's closing syncAndCheck reports it.
 //
-// Device side: the index rules of the launch maps, formed in 64 bits.
+// Kernels find their element with the index rules of the launch maps (LaunchMaps.h).
 #ifndef VEXA_CUDALIB_KERNELLAUNCH_H
 #define VEXA_CUDALIB_KERNELLAUNCH_H
 

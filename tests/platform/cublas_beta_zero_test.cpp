@@ -1,8 +1,8 @@
 // With beta = 0 the output is written, never read: NaN or infinity in C or y must not
 // reach the result, and for the rank updates the triangle not selected stays as it was.
-#include <string>
-
 #include "cublas_test_support.h"
+
+#include <string>
 
 namespace cublastest {
 namespace {

@@ -42,14 +42,15 @@ TEST_F(CublasPointerTest, OperandsOutsideDeviceMemoryAreRefused) {
 TEST_F(CublasPointerTest, ExtentIsExactlyWhatTheCallTouches) {
     struct Shape {
         std::string what;
-        std::size_t elements;                  // elements the call touches in the operand
-        std::function<void(float* p)> call;    // the operand under test is p
+        std::size_t elements;                // elements the call touches in the operand
+        std::function<void(float* p)> call;  // the operand under test is p
     };
     DeviceArray<float> big(randomVector<float>(4096, 7));
     float* g = big.get();
     const int m = 5, n = 7, ld = 9, k = 2;
     const std::vector<Shape> shapes = {
-        {"gemm C", std::size_t(n - 1) * ld + m, [=](float* p) { cublasSgemm('N', 'N', m, n, 3, 1, g, ld, g, ld, 1, p, ld); }},
+        {"gemm C", std::size_t(n - 1) * ld + m,
+         [=](float* p) { cublasSgemm('N', 'N', m, n, 3, 1, g, ld, g, ld, 1, p, ld); }},
         {"gemm A transposed", std::size_t(m - 1) * ld + 3,
          [=](float* p) { cublasSgemm('T', 'N', m, n, 3, 1, p, ld, g, ld, 1, g + 1000, ld); }},
         {"gemv y, negative increment", std::size_t(m - 1) * 3 + 1,

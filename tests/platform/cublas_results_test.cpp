@@ -126,11 +126,11 @@ TYPED_TEST(TypedCublasTest, SymmetricAndTriangularLevelTwoMatchHost) {
         for (char trans : std::string("NtC")) {
             for (char diag : std::string("nU")) {
                 SCOPED_TRACE(testing::Message() << "trans " << trans << " diag " << diag);
-                Operands<T> tri({triangularMatrix<T>(n, lda, 11), randomVector<T>(2 * n, 12),
-                                 randomVector<T>((k + 1) * n, 13)});
+                Operands<T> tri(
+                    {triangularMatrix<T>(n, lda, 11), randomVector<T>(2 * n, 12), randomVector<T>((k + 1) * n, 13)});
                 Blas<T>::trmv(uplo, trans, diag, n, tri.d(0), lda, tri.d(1), -2);
-                host::trmv(up, hostLetter<T>(trans), static_cast<char>(std::toupper(diag)), n, tri.h(0), lda,
-                           tri.h(1), -2);
+                host::trmv(up, hostLetter<T>(trans), static_cast<char>(std::toupper(diag)), n, tri.h(0), lda, tri.h(1),
+                           -2);
                 tri.expectMatchesHost(n);
                 Operands<T> band({bandMatrix<T>(up, n, k, 14), randomVector<T>(n, 15)});
                 Blas<T>::tbsv(uplo, trans, diag, n, k, band.d(0), k + 1, band.d(1), 1);
@@ -166,8 +166,8 @@ TYPED_TEST(TypedCublasTest, GemmMatchesHost) {
             SCOPED_TRACE(testing::Message() << "transa " << ta << " transb " << tb);
             Operands<T> ops({randomVector<T>(ld * 40, 19), randomVector<T>(ld * 40, 20), randomVector<T>(ld * n, 21)});
             Blas<T>::gemm(ta, tb, m, n, k, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
-            host::gemm(hostLetter<T>(ta), hostLetter<T>(tb), m, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta,
-                       ops.h(2), ld);
+            host::gemm(hostLetter<T>(ta), hostLetter<T>(tb), m, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2),
+                       ld);
             ops.expectMatchesHost(k);
         }
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
@@ -195,7 +195,8 @@ TYPED_TEST(TypedCublasTest, SymmetricProductsAndUpdatesMatchHost) {
             for (char trans : updateLetters<T>(hermitian)) {
                 SCOPED_TRACE(testing::Message() << "uplo " << uplo << " trans " << trans << " hermitian " << hermitian);
                 const char tr = hostLetter<T>(trans);
-                Operands<T> ops({randomVector<T>(ld * 30, 25), randomVector<T>(ld * 30, 26), randomVector<T>(ld * n, 27)});
+                Operands<T> ops(
+                    {randomVector<T>(ld * 30, 25), randomVector<T>(ld * 30, 26), randomVector<T>(ld * n, 27)});
                 if (hermitian) {
                     Blas<T>::herk(uplo, trans, n, k, realAlpha, ops.d(0), ld, realBeta, ops.d(2), ld);
                     host::herk(up, tr, n, k, realAlpha, ops.h(0), ld, realBeta, ops.h(2), ld);

@@ -10,14 +10,13 @@
 #include "gpusim_cublas_control.h"
 
 #include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <limits>
 #include <memory>
-#include <cctype>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -121,7 +120,6 @@ double scaledDifference(const std::vector<T>& a, const std::vector<T>& b, int sc
     return diff / (norm * std::max(1, scale) * std::numeric_limits<Real<T>>::epsilon());
 }
 
-
 // Operands of one call, held twice: on the device for the call under test and on the
 // host for the same call made to the host BLAS directly.
 template <class T>
@@ -173,37 +171,37 @@ inline cdouble fromApi(cuDoubleComplex x) { return {x.x, x.y}; }
 // The entry points of each element type under one name. Hermitian names of a real type
 // stand for the symmetric routine; gerc and geru of a real type for ger; realScal of a
 // real type for scal.
-#define CUBLASTEST_BIND(op, fn)                   \
-    template <class... A>                         \
-    static auto op(A... a) {                      \
-        return fn(api(a)...);                     \
+#define CUBLASTEST_BIND(op, fn) \
+    template <class... A>       \
+    static auto op(A... a) {    \
+        return fn(api(a)...);   \
     }
-#define CUBLASTEST_COMMON(P)                      \
-    CUBLASTEST_BIND(copy, cublas##P##copy)        \
-    CUBLASTEST_BIND(swap, cublas##P##swap)        \
-    CUBLASTEST_BIND(axpy, cublas##P##axpy)        \
-    CUBLASTEST_BIND(scal, cublas##P##scal)        \
-    CUBLASTEST_BIND(gemv, cublas##P##gemv)        \
-    CUBLASTEST_BIND(trmv, cublas##P##trmv)        \
-    CUBLASTEST_BIND(tbsv, cublas##P##tbsv)        \
-    CUBLASTEST_BIND(gemm, cublas##P##gemm)        \
-    CUBLASTEST_BIND(symm, cublas##P##symm)        \
-    CUBLASTEST_BIND(syrk, cublas##P##syrk)        \
-    CUBLASTEST_BIND(syr2k, cublas##P##syr2k)      \
-    CUBLASTEST_BIND(trmm, cublas##P##trmm)        \
+#define CUBLASTEST_COMMON(P)                 \
+    CUBLASTEST_BIND(copy, cublas##P##copy)   \
+    CUBLASTEST_BIND(swap, cublas##P##swap)   \
+    CUBLASTEST_BIND(axpy, cublas##P##axpy)   \
+    CUBLASTEST_BIND(scal, cublas##P##scal)   \
+    CUBLASTEST_BIND(gemv, cublas##P##gemv)   \
+    CUBLASTEST_BIND(trmv, cublas##P##trmv)   \
+    CUBLASTEST_BIND(tbsv, cublas##P##tbsv)   \
+    CUBLASTEST_BIND(gemm, cublas##P##gemm)   \
+    CUBLASTEST_BIND(symm, cublas##P##symm)   \
+    CUBLASTEST_BIND(syrk, cublas##P##syrk)   \
+    CUBLASTEST_BIND(syr2k, cublas##P##syr2k) \
+    CUBLASTEST_BIND(trmm, cublas##P##trmm)   \
     CUBLASTEST_BIND(trsm, cublas##P##trsm)
-#define CUBLASTEST_REAL(P)                        \
-    CUBLASTEST_COMMON(P)                          \
-    CUBLASTEST_BIND(realScal, cublas##P##scal)    \
-    CUBLASTEST_BIND(rot, cublas##P##rot)          \
-    CUBLASTEST_BIND(dotu, cublas##P##dot)         \
-    CUBLASTEST_BIND(dotc, cublas##P##dot)         \
-    CUBLASTEST_BIND(hemv, cublas##P##symv)        \
-    CUBLASTEST_BIND(geru, cublas##P##ger)         \
-    CUBLASTEST_BIND(gerc, cublas##P##ger)         \
-    CUBLASTEST_BIND(her2, cublas##P##syr2)        \
-    CUBLASTEST_BIND(hemm, cublas##P##symm)        \
-    CUBLASTEST_BIND(herk, cublas##P##syrk)        \
+#define CUBLASTEST_REAL(P)                     \
+    CUBLASTEST_COMMON(P)                       \
+    CUBLASTEST_BIND(realScal, cublas##P##scal) \
+    CUBLASTEST_BIND(rot, cublas##P##rot)       \
+    CUBLASTEST_BIND(dotu, cublas##P##dot)      \
+    CUBLASTEST_BIND(dotc, cublas##P##dot)      \
+    CUBLASTEST_BIND(hemv, cublas##P##symv)     \
+    CUBLASTEST_BIND(geru, cublas##P##ger)      \
+    CUBLASTEST_BIND(gerc, cublas##P##ger)      \
+    CUBLASTEST_BIND(her2, cublas##P##syr2)     \
+    CUBLASTEST_BIND(hemm, cublas##P##symm)     \
+    CUBLASTEST_BIND(herk, cublas##P##syrk)     \
     CUBLASTEST_BIND(her2k, cublas##P##syr2k)
 #define CUBLASTEST_COMPLEX(P, R)                  \
     CUBLASTEST_COMMON(P)                          \
