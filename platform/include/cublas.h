@@ -6,7 +6,8 @@
 // Conventions of every routine:
 //  - option letters in either case; for the real types 'C' means 'T';
 //  - scalars by value; with beta = 0 the output (C or y) is written, never read;
-//  - an empty operation returns before leading dimensions or pointers are looked at;
+//  - an empty operation returns before leading dimensions or pointers are looked at
+//    (level 1: n <= 0, and for scal also incx <= 0, is empty, as in the reference BLAS);
 //  - a bad argument (tested as the reference BLAS tests it) records
 //    CUBLAS_STATUS_INVALID_VALUE and does no work;
 //  - a call before cublasInit records CUBLAS_STATUS_NOT_INITIALIZED;
