@@ -102,7 +102,7 @@ GPUSIM_API long launches(const std::string& deviceName);
 // default device table and versions, no budget override, poison off, no failure
 // injected, counters zeroed; for the calling thread also no pending error, no
 // pending configuration, device 0 and "device not used yet". Live allocations,
-// streams and registered kernels are left alone.
+// streams and registered kernels are left alone. The device BLAS is reset too.
 GPUSIM_API void reset();
 
 }  // namespace control

@@ -1,5 +1,6 @@
 // The test controls.
 #include "gpusim_control.h"
+#include "gpusim_cublas_control.h"
 
 #include "ControlState.h"
 #include "Devices.h"
@@ -14,10 +15,6 @@ ControlState& controls() {
     static ControlState* c = new ControlState;  // outlives every user at exit
     return *c;
 }
-
-bool takeCublasInitFailure(int& status) { return controls().cublasInit.takeStatus(status); }
-
-void injectCublasInitFailures(int count, int status) { controls().cublasInit.arm(count, status); }
 
 namespace control {
 
@@ -103,7 +100,7 @@ void reset() {
     resetDevices();
     ControlState& c = controls();
     c.poison = false;
-    for (Injection* i : {&c.allocation, &c.hostAllocation, &c.copy, &c.configuration, &c.launch, &c.cublasInit})
+    for (Injection* i : {&c.allocation, &c.hostAllocation, &c.copy, &c.configuration, &c.launch})
         i->arm(0, cudaSuccess);
     c.launches = 0;
     c.refusedLaunches = 0;
@@ -117,6 +114,7 @@ void reset() {
     t.depth = 0;
     t.device = 0;
     t.deviceUsed = false;
+    resetCublas();
 }
 
 }  // namespace control

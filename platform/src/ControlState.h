@@ -39,7 +39,7 @@ private:
 };
 
 struct ControlState {
-    Injection allocation, hostAllocation, copy, configuration, launch, cublasInit;
+    Injection allocation, hostAllocation, copy, configuration, launch;
     std::atomic<bool> poison{false};
 
     std::atomic<long> launches{0}, refusedLaunches{0}, memsets{0}, allocations{0};

@@ -110,8 +110,6 @@ cublasStatus cublasInit(void) {
     if (std::optional<cublasStatus> injected = cublas::takeNextInitResult();
         injected && *injected != CUBLAS_STATUS_SUCCESS)
         return *injected;
-    int injectedByRuntime = 0;
-    if (takeCublasInitFailure(injectedByRuntime)) return static_cast<cublasStatus>(injectedByRuntime);
     cublas::isStarted.store(true, std::memory_order_release);
     return CUBLAS_STATUS_SUCCESS;
 }

@@ -27,12 +27,6 @@ GPUSIM_API void setPendingError(cudaError_t error);
 GPUSIM_API int currentDevice();
 GPUSIM_API const cudaDeviceProp& deviceProperties(int device);
 
-// Failure injection for cuBLAS: the next `count` calls of takeCublasInitFailure return
-// true with `status` (the cuBLAS test controls arm it; reset() of the runtime controls
-// disarms it).
-GPUSIM_API bool takeCublasInitFailure(int& status);
-GPUSIM_API void injectCublasInitFailures(int count, int status);
-
 }  // namespace gpusim
 
 #endif
