@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,26 +83,18 @@ void BM_DeviceGemm(benchmark::State& state) {
     if (cublasGetError() != CUBLAS_STATUS_SUCCESS) state.SkipWithError("device gemm failed");
 }
 
-BENCHMARK_TEMPLATE(BM_DirectGemm, float)
-    ->Name("sgemm/direct")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
-BENCHMARK_TEMPLATE(BM_DeviceGemm, float)
-    ->Name("sgemm/device")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
-BENCHMARK_TEMPLATE(BM_DirectGemm, std::complex<double>)
-    ->Name("zgemm/direct")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
-BENCHMARK_TEMPLATE(BM_DeviceGemm, std::complex<double>)
-    ->Name("zgemm/device")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
+// Registers "<routine>/direct" and "<routine>/device" for element type T, three
+// repetitions each.
+template <class T>
+void registerGemm(const std::string& routine) {
+    const std::pair<const char*, void (*)(benchmark::State&)> sides[] = {{"/direct", BM_DirectGemm<T>},
+                                                                          {"/device", BM_DeviceGemm<T>}};
+    for (const auto& [side, run] : sides)
+        benchmark::RegisterBenchmark((routine + side).c_str(), run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3);
+}
 
 // Keeps the best time per iteration of each benchmark over its repetitions (the least
 // disturbed by other load on the machine) for the ratios.
@@ -137,6 +130,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cublasInit failed\n");
         return 1;
     }
+    registerGemm<float>("sgemm");
+    registerGemm<std::complex<double>>("zgemm");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

@@ -70,7 +70,20 @@ void launch(const char* key, dim3 grid, dim3 block, A... args) {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-void report(benchmark::State& state, double sim, double host) {
+// Runs the simulated side, then the host side, once per iteration, timing each, and
+// reports the mean times and their ratio.
+template <class Simulated, class Host>
+void compare(benchmark::State& state, Simulated simulated, Host onHost) {
+    double sim = 0, host = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        simulated();
+        auto t1 = Clock::now();
+        onHost();
+        auto t2 = Clock::now();
+        sim += seconds(t0, t1);
+        host += seconds(t1, t2);
+    }
     state.counters["sim_ms"] = 1e3 * sim / state.iterations();
     state.counters["host_ms"] = 1e3 * host / state.iterations();
     state.counters["ratio"] = sim / host;
@@ -82,22 +95,19 @@ void ElementwiseKernelVsLoop(benchmark::State& state) {
     cudaMalloc(reinterpret_cast<void**>(&d), sizeof(float) * kN * kN);
     cudaMemset(d, 0, sizeof(float) * kN * kN);
     std::vector<float> h(std::size_t(kN) * kN, 0.0f);
-    double sim = 0, host = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        launch(gpusim::kernelKey<&scaleAndShift>(), dim3(kN / 16, kN / 16), dim3(16, 16), d, kN, kN, kN, 0.5f);
-        cudaThreadSynchronize();
-        auto t1 = Clock::now();
-        float* a = h.data();
-        for (long j = 0; j < kN; ++j)
-            for (long i = 0; i < kN; ++i) a[i + j * kN] = 0.5f * a[i + j * kN] + 1.0f;
-        benchmark::DoNotOptimize(a);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        sim += seconds(t0, t1);
-        host += seconds(t1, t2);
-    }
-    report(state, sim, host);
+    compare(
+        state,
+        [&] {
+            launch(gpusim::kernelKey<&scaleAndShift>(), dim3(kN / 16, kN / 16), dim3(16, 16), d, kN, kN, kN, 0.5f);
+            cudaThreadSynchronize();
+        },
+        [&] {
+            float* a = h.data();
+            for (long j = 0; j < kN; ++j)
+                for (long i = 0; i < kN; ++i) a[i + j * kN] = 0.5f * a[i + j * kN] + 1.0f;
+            benchmark::DoNotOptimize(a);
+            benchmark::ClobberMemory();
+        });
     cudaFree(d);
 }
 
@@ -112,26 +122,22 @@ void BlockReductionVsLoop(benchmark::State& state) {
     cudaMalloc(reinterpret_cast<void**>(&sums), sizeof(double) * blocks);
     cudaMemcpy(d, h.data(), sizeof(double) * n, cudaMemcpyHostToDevice);
     std::vector<double> partial(blocks);
-    double sim = 0, host = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        // grid of 65536 blocks: 256 x 256 would need a second dimension; 65535 is the limit
-        launch(gpusim::kernelKey<&blockSum>(), dim3(static_cast<unsigned>(blocks / 2)), dim3(256),
-               static_cast<const double*>(d), n / 2, sums);
-        launch(gpusim::kernelKey<&blockSum>(), dim3(static_cast<unsigned>(blocks / 2)), dim3(256),
-               static_cast<const double*>(d + n / 2), n / 2, sums + blocks / 2);
-        cudaMemcpy(partial.data(), sums, sizeof(double) * blocks, cudaMemcpyDeviceToHost);
-        double total = std::accumulate(partial.begin(), partial.end(), 0.0);
-        benchmark::DoNotOptimize(total);
-        auto t1 = Clock::now();
-        double plain = 0;
-        for (long i = 0; i < n; ++i) plain += h[i];
-        benchmark::DoNotOptimize(plain);
-        auto t2 = Clock::now();
-        sim += seconds(t0, t1);
-        host += seconds(t1, t2);
-    }
-    report(state, sim, host);
+    compare(
+        state,
+        [&] {
+            // 65536 blocks in two launches of 32768: one grid dimension holds at most 65535
+            for (long half = 0; half < 2; ++half)
+                launch(gpusim::kernelKey<&blockSum>(), dim3(static_cast<unsigned>(blocks / 2)), dim3(256),
+                       static_cast<const double*>(d + half * (n / 2)), n / 2, sums + half * (blocks / 2));
+            cudaMemcpy(partial.data(), sums, sizeof(double) * blocks, cudaMemcpyDeviceToHost);
+            double total = std::accumulate(partial.begin(), partial.end(), 0.0);
+            benchmark::DoNotOptimize(total);
+        },
+        [&] {
+            double plain = 0;
+            for (long i = 0; i < n; ++i) plain += h[i];
+            benchmark::DoNotOptimize(plain);
+        });
     cudaFree(d);
     cudaFree(sums);
 }
@@ -144,18 +150,12 @@ void Copy2DVsMemcpy(benchmark::State& state) {
     cudaMallocPitch(&d, &pitch, width, lines);
     cudaMemset(d, 0, pitch * lines);
     std::vector<char> src(width * lines, 1), dst(width * lines, 0);
-    double sim = 0, host = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        cudaMemcpy2D(d, pitch, src.data(), width, width, lines, cudaMemcpyHostToDevice);
-        auto t1 = Clock::now();
-        std::memcpy(dst.data(), src.data(), width * lines);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        sim += seconds(t0, t1);
-        host += seconds(t1, t2);
-    }
-    report(state, sim, host);
+    compare(
+        state, [&] { cudaMemcpy2D(d, pitch, src.data(), width, width, lines, cudaMemcpyHostToDevice); },
+        [&] {
+            std::memcpy(dst.data(), src.data(), width * lines);
+            benchmark::ClobberMemory();
+        });
     cudaFree(d);
 }
 

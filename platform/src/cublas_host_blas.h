@@ -252,28 +252,21 @@ GPUSIM_SYMM_OVERLOAD(hemm, zhemm_, cdouble)
     inline void fn(char uplo, char trans, int n, int k, S alpha, const T* a, int lda, S beta, T* c, int ldc) { \
         name(&uplo, &trans, &n, &k, &alpha, a, &lda, &beta, c, &ldc, 1, 1);                                    \
     }
-GPUSIM_SYRK_OVERLOAD(syrk, ssyrk_, float, float)
-GPUSIM_SYRK_OVERLOAD(syrk, dsyrk_, double, double)
-GPUSIM_SYRK_OVERLOAD(syrk, csyrk_, cfloat, cfloat)
-GPUSIM_SYRK_OVERLOAD(syrk, zsyrk_, cdouble, cdouble)
-GPUSIM_SYRK_OVERLOAD(herk, ssyrk_, float, float)
-GPUSIM_SYRK_OVERLOAD(herk, dsyrk_, double, double)
-GPUSIM_SYRK_OVERLOAD(herk, cherk_, cfloat, float)
-GPUSIM_SYRK_OVERLOAD(herk, zherk_, cdouble, double)
-
 #define GPUSIM_SYR2K_OVERLOAD(fn, name, T, S)                                                                  \
     inline void fn(char uplo, char trans, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb,     \
                    S beta, T* c, int ldc) {                                                                    \
         name(&uplo, &trans, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                           \
     }
-GPUSIM_SYR2K_OVERLOAD(syr2k, ssyr2k_, float, float)
-GPUSIM_SYR2K_OVERLOAD(syr2k, dsyr2k_, double, double)
-GPUSIM_SYR2K_OVERLOAD(syr2k, csyr2k_, cfloat, cfloat)
-GPUSIM_SYR2K_OVERLOAD(syr2k, zsyr2k_, cdouble, cdouble)
-GPUSIM_SYR2K_OVERLOAD(her2k, ssyr2k_, float, float)
-GPUSIM_SYR2K_OVERLOAD(her2k, dsyr2k_, double, double)
-GPUSIM_SYR2K_OVERLOAD(her2k, cher2k_, cfloat, float)
-GPUSIM_SYR2K_OVERLOAD(her2k, zher2k_, cdouble, double)
+// X(overload, host routine, element type T, scalar type S) for the symmetric form sym
+// and the Hermitian form her of each element type; S is T but for the complex Hermitian
+// forms, where it is the real type.
+#define GPUSIM_SYMMETRIC_AND_HERMITIAN(X, sym, her)                                                            \
+    X(sym, s##sym##_, float, float) X(sym, d##sym##_, double, double)                                          \
+    X(sym, c##sym##_, cfloat, cfloat) X(sym, z##sym##_, cdouble, cdouble)                                      \
+    X(her, s##sym##_, float, float) X(her, d##sym##_, double, double)                                          \
+    X(her, c##her##_, cfloat, float) X(her, z##her##_, cdouble, double)
+GPUSIM_SYMMETRIC_AND_HERMITIAN(GPUSIM_SYRK_OVERLOAD, syrk, herk)
+GPUSIM_SYMMETRIC_AND_HERMITIAN(GPUSIM_SYR2K_OVERLOAD, syr2k, her2k)
 
 #undef GPUSIM_EACH_TYPE
 #undef GPUSIM_GEMV
@@ -298,6 +291,7 @@ GPUSIM_SYR2K_OVERLOAD(her2k, zher2k_, cdouble, double)
 #undef GPUSIM_SYMM_OVERLOAD
 #undef GPUSIM_SYRK_OVERLOAD
 #undef GPUSIM_SYR2K_OVERLOAD
+#undef GPUSIM_SYMMETRIC_AND_HERMITIAN
 
 }  // namespace hostblas
 }  // namespace gpusim

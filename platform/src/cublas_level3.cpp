@@ -19,6 +19,21 @@ const char* rankUpdateLetters(bool hermitian) {
     return hermitian ? "NC" : "NT";
 }
 
+// The start-up, precision, letter and size checks of the rank updates (letters made
+// upper case in place); false when the routine stops there: a failure is recorded, or
+// there is nothing to do.
+template <class T>
+bool rankUpdateProceeds(const char* routine, bool hermitian, char& uplo, char& trans, int n, int k) {
+    if (!begin<T>(routine)) return false;
+    uplo = upper(uplo);
+    trans = upper(trans);
+    if (!isOneOf(uplo, "UL") || !isOneOf(trans, rankUpdateLetters<T>(hermitian)) || n < 0 || k < 0) {
+        invalidValue();
+        return false;
+    }
+    return n > 0;
+}
+
 // C := alpha op(A) op(B) + beta C, C m x n, op(A) m x k, op(B) k x n
 template <class T>
 void gemm(const char* routine, char transa, char transb, int m, int n, int k, T alpha, const T* A, int lda, const T* B,
@@ -67,12 +82,7 @@ void symm(const char* routine, bool hermitian, char side, char uplo, int m, int 
 template <bool hermitian, class T, class S>
 void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, const T* A, int lda, S beta, T* C,
            int ldc) {
-    if (!begin<T>(routine)) return;
-    uplo = upper(uplo);
-    trans = upper(trans);
-    if (!isOneOf(uplo, "UL") || !isOneOf(trans, rankUpdateLetters<T>(hermitian)) || n < 0 || k < 0)
-        return invalidValue();
-    if (n == 0) return;
+    if (!rankUpdateProceeds<T>(routine, hermitian, uplo, trans, n, k)) return;
     const int rowsA = trans == 'N' ? n : k, colsA = trans == 'N' ? k : n;
     if (lda < std::max(1, rowsA) || ldc < std::max(1, n)) return invalidValue();
     if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(C, n, n, ldc)})) return;
@@ -92,12 +102,7 @@ void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, co
 template <bool hermitian, class T, class S>
 void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, const T* A, int lda, const T* B, int ldb,
             S beta, T* C, int ldc) {
-    if (!begin<T>(routine)) return;
-    uplo = upper(uplo);
-    trans = upper(trans);
-    if (!isOneOf(uplo, "UL") || !isOneOf(trans, rankUpdateLetters<T>(hermitian)) || n < 0 || k < 0)
-        return invalidValue();
-    if (n == 0) return;
+    if (!rankUpdateProceeds<T>(routine, hermitian, uplo, trans, n, k)) return;
     const int rowsA = trans == 'N' ? n : k, colsA = trans == 'N' ? k : n;
     if (lda < std::max(1, rowsA) || ldb < std::max(1, rowsA) || ldc < std::max(1, n)) return invalidValue();
     if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(B, rowsA, colsA, ldb), matrixExtent(C, n, n, ldc)}))
@@ -167,36 +172,22 @@ void cublasZgemm(char transa, char transb, int m, int n, int k, cuDoubleComplex 
          elements(C), ldc);
 }
 
-void cublasSsymm(char side, char uplo, int m, int n, float alpha, const float* A, int lda, const float* B, int ldb,
-                 float beta, float* C, int ldc) {
-    symm("cublasSsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-         elements(C), ldc);
-}
-void cublasDsymm(char side, char uplo, int m, int n, double alpha, const double* A, int lda, const double* B, int ldb,
-                 double beta, double* C, int ldc) {
-    symm("cublasDsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-         elements(C), ldc);
-}
-void cublasCsymm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* B,
-                 int ldb, cuComplex beta, cuComplex* C, int ldc) {
-    symm("cublasCsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-         elements(C), ldc);
-}
-void cublasZsymm(char side, char uplo, int m, int n, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
-                 const cuDoubleComplex* B, int ldb, cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
-    symm("cublasZsymm", false, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-         elements(C), ldc);
-}
-void cublasChemm(char side, char uplo, int m, int n, cuComplex alpha, const cuComplex* A, int lda, const cuComplex* B,
-                 int ldb, cuComplex beta, cuComplex* C, int ldc) {
-    symm("cublasChemm", true, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-         elements(C), ldc);
-}
-void cublasZhemm(char side, char uplo, int m, int n, cuDoubleComplex alpha, const cuDoubleComplex* A, int lda,
-                 const cuDoubleComplex* B, int ldb, cuDoubleComplex beta, cuDoubleComplex* C, int ldc) {
-    symm("cublasZhemm", true, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb, scalar(beta),
-         elements(C), ldc);
-}
+// The symmetric and Hermitian products take the same arguments and are told apart by the
+// hermitian flag.
+#define GPUSIM_SYMM_ENTRY(P, T, routine, hermitian)                                                                 \
+    void cublas##P##routine(char side, char uplo, int m, int n, T alpha, const T* A, int lda, const T* B, int ldb,  \
+                            T beta, T* C, int ldc) {                                                                \
+        symm("cublas" #P #routine, hermitian, side, uplo, m, n, scalar(alpha), elements(A), lda, elements(B), ldb,  \
+             scalar(beta), elements(C), ldc);                                                                       \
+    }
+// cublasSsymm, cublasDsymm, cublasCsymm, cublasZsymm, cublasChemm, cublasZhemm
+GPUSIM_SYMM_ENTRY(S, float, symm, false)
+GPUSIM_SYMM_ENTRY(D, double, symm, false)
+GPUSIM_SYMM_ENTRY(C, cuComplex, symm, false)
+GPUSIM_SYMM_ENTRY(Z, cuDoubleComplex, symm, false)
+GPUSIM_SYMM_ENTRY(C, cuComplex, hemm, true)
+GPUSIM_SYMM_ENTRY(Z, cuDoubleComplex, hemm, true)
+#undef GPUSIM_SYMM_ENTRY
 
 void cublasSsyrk(char uplo, char trans, int n, int k, float alpha, const float* A, int lda, float beta, float* C,
                  int ldc) {
@@ -254,38 +245,23 @@ void cublasZher2k(char uplo, char trans, int n, int k, cuDoubleComplex alpha, co
                  elements(C), ldc);
 }
 
-void cublasStrmm(char side, char uplo, char transa, char diag, int m, int n, float alpha, const float* A, int lda,
-                 float* B, int ldb) {
-    triangular("cublasStrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
-void cublasDtrmm(char side, char uplo, char transa, char diag, int m, int n, double alpha, const double* A, int lda,
-                 double* B, int ldb) {
-    triangular("cublasDtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
-void cublasCtrmm(char side, char uplo, char transa, char diag, int m, int n, cuComplex alpha, const cuComplex* A,
-                 int lda, cuComplex* B, int ldb) {
-    triangular("cublasCtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
-void cublasZtrmm(char side, char uplo, char transa, char diag, int m, int n, cuDoubleComplex alpha,
-                 const cuDoubleComplex* A, int lda, cuDoubleComplex* B, int ldb) {
-    triangular("cublasZtrmm", false, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
-
-void cublasStrsm(char side, char uplo, char transa, char diag, int m, int n, float alpha, const float* A, int lda,
-                 float* B, int ldb) {
-    triangular("cublasStrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
-void cublasDtrsm(char side, char uplo, char transa, char diag, int m, int n, double alpha, const double* A, int lda,
-                 double* B, int ldb) {
-    triangular("cublasDtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
-void cublasCtrsm(char side, char uplo, char transa, char diag, int m, int n, cuComplex alpha, const cuComplex* A,
-                 int lda, cuComplex* B, int ldb) {
-    triangular("cublasCtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
-void cublasZtrsm(char side, char uplo, char transa, char diag, int m, int n, cuDoubleComplex alpha,
-                 const cuDoubleComplex* A, int lda, cuDoubleComplex* B, int ldb) {
-    triangular("cublasZtrsm", true, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda, elements(B), ldb);
-}
+// The triangular product and solve of one element type: the same arguments, told apart
+// by the solve flag.
+#define GPUSIM_TRIANGULAR_ENTRY(P, T, routine, solve)                                                               \
+    void cublas##P##routine(char side, char uplo, char transa, char diag, int m, int n, T alpha, const T* A,        \
+                            int lda, T* B, int ldb) {                                                               \
+        triangular("cublas" #P #routine, solve, side, uplo, transa, diag, m, n, scalar(alpha), elements(A), lda,    \
+                   elements(B), ldb);                                                                               \
+    }
+#define GPUSIM_TRIANGULAR_ENTRIES(P, T)        \
+    GPUSIM_TRIANGULAR_ENTRY(P, T, trmm, false) \
+    GPUSIM_TRIANGULAR_ENTRY(P, T, trsm, true)
+// cublasStrmm, cublasStrsm, cublasDtrmm, cublasDtrsm, cublasCtrmm, cublasCtrsm, cublasZtrmm, cublasZtrsm
+GPUSIM_TRIANGULAR_ENTRIES(S, float)
+GPUSIM_TRIANGULAR_ENTRIES(D, double)
+GPUSIM_TRIANGULAR_ENTRIES(C, cuComplex)
+GPUSIM_TRIANGULAR_ENTRIES(Z, cuDoubleComplex)
+#undef GPUSIM_TRIANGULAR_ENTRIES
+#undef GPUSIM_TRIANGULAR_ENTRY
 
 }  // extern "C"

@@ -1,11 +1,12 @@
 // Shared pieces of the device BLAS tests: a fixture that starts the BLAS on a fresh
-// platform, device arrays, the four element types' entry points under one name each,
-// random data and the scaled comparison with the host BLAS.
+// platform, the four element types' entry points under one name each, random data and
+// the scaled comparison with the host BLAS.
 #ifndef TESTS_PLATFORM_CUBLAS_TEST_SUPPORT_H
 #define TESTS_PLATFORM_CUBLAS_TEST_SUPPORT_H
 
 #include "cublas.h"
 #include "cublas_host_blas.h"
+#include "device_array.h"
 #include "gpusim_control.h"
 #include "gpusim_cublas_control.h"
 
@@ -56,35 +57,7 @@ protected:
 template <class T>
 class TypedCublasTest : public CublasTest {};
 
-// A device array of n elements, filled from and read back into host vectors.
-template <class T>
-class DeviceArray {
-public:
-    explicit DeviceArray(std::size_t n) : n_(n) {
-        void* p = nullptr;
-        EXPECT_EQ(cudaMalloc(&p, n * sizeof(T)), cudaSuccess);
-        p_ = static_cast<T*>(p);
-    }
-    explicit DeviceArray(const std::vector<T>& host) : DeviceArray(host.size()) { upload(host); }
-    DeviceArray(const DeviceArray&) = delete;
-    DeviceArray& operator=(const DeviceArray&) = delete;
-    ~DeviceArray() { cudaFree(p_); }
-
-    void upload(const std::vector<T>& host) {
-        EXPECT_EQ(cudaMemcpy(p_, host.data(), n_ * sizeof(T), cudaMemcpyHostToDevice), cudaSuccess);
-    }
-    std::vector<T> download() const {
-        std::vector<T> host(n_);
-        EXPECT_EQ(cudaMemcpy(host.data(), p_, n_ * sizeof(T), cudaMemcpyDeviceToHost), cudaSuccess);
-        return host;
-    }
-    T* get() const { return p_; }
-    std::size_t size() const { return n_; }
-
-private:
-    std::size_t n_;
-    T* p_ = nullptr;
-};
+using testkit::DeviceArray;
 
 // Random values in [-1, 1] (both parts for complex types), reproducible per seed.
 template <class T>

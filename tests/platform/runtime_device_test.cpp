@@ -25,8 +25,7 @@ TEST_F(DeviceTest, DefaultDevice) {
     EXPECT_EQ(p.maxGridSize[0], 65535);
     EXPECT_EQ(p.sharedMemPerBlock, 48u * 1024);
     EXPECT_EQ(p.memPitch, 2147483647u);
-    EXPECT_EQ(cudaGetDeviceProperties(&p, 1), cudaErrorInvalidDevice);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidDevice);
+    EXPECT_TRUE(testkit::returnsAndRecords(cudaGetDeviceProperties(&p, 1), cudaErrorInvalidDevice));
     int v = 0;
     ASSERT_EQ(cudaRuntimeGetVersion(&v), cudaSuccess);
     EXPECT_EQ(v, 3020);
@@ -68,15 +67,13 @@ TEST_F(DeviceTest, ConfiguredDevicesAndFailingQueries) {
 
 TEST_F(DeviceTest, SetDeviceRefusedOnceTheThreadUsedItsDevice) {
     control::setDeviceCount(2);
-    EXPECT_EQ(cudaSetDevice(2), cudaErrorInvalidDevice);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidDevice);
+    EXPECT_TRUE(testkit::returnsAndRecords(cudaSetDevice(2), cudaErrorInvalidDevice));
     ASSERT_EQ(cudaSetDevice(1), cudaSuccess);
     ASSERT_EQ(cudaSetDevice(0), cudaSuccess);  // nothing used yet: may change again
     cudaStream_t s;
     ASSERT_EQ(cudaStreamCreate(&s), cudaSuccess);
     EXPECT_EQ(cudaSetDevice(1), cudaErrorSetOnActiveProcess);
-    EXPECT_EQ(cudaSetDevice(0), cudaErrorSetOnActiveProcess);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorSetOnActiveProcess);
+    EXPECT_TRUE(testkit::returnsAndRecords(cudaSetDevice(0), cudaErrorSetOnActiveProcess));
     int device = -1;
     ASSERT_EQ(cudaGetDevice(&device), cudaSuccess);
     EXPECT_EQ(device, 0);

@@ -96,10 +96,9 @@ TEST_F(ExecutorTest, FreeAndStreamDestructionFinishQueuedWork) {
     ASSERT_EQ(cudaMemcpyAsync(e.get(), pinned, sizeof(int), cudaMemcpyHostToDevice, s3), cudaSuccess);
     ASSERT_EQ(cudaStreamDestroy(s3), cudaSuccess);
     *pinned = 0;
-    EXPECT_EQ(e.read()[0], 11);
+    EXPECT_EQ(e.download()[0], 11);
     EXPECT_EQ(cudaFreeHost(pinned), cudaSuccess);
-    EXPECT_EQ(cudaStreamDestroy(s3), cudaErrorInvalidResourceHandle);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidResourceHandle);
+    EXPECT_TRUE(testkit::returnsAndRecords(cudaStreamDestroy(s3), cudaErrorInvalidResourceHandle));
 }
 
 TEST_F(ExecutorTest, SubmitQueuesOnRealStreamsAndRunsNullStreamWorkNow) {

@@ -1,7 +1,9 @@
-// Test helpers: registering a few kernels and launching them the way compiled code does.
+// Runtime test helpers: registering a few kernels and launching them the way compiled
+// code does, checking a call's error, and the fixture every runtime test starts from.
 #ifndef TESTS_PLATFORM_RUNTIME_LAUNCH_HELPERS_H
 #define TESTS_PLATFORM_RUNTIME_LAUNCH_HELPERS_H
 
+#include "device_array.h"
 #include "gpu_kernel.h"
 #include "gpusim_control.h"
 
@@ -53,31 +55,14 @@ cudaError_t launch(dim3 grid, dim3 block, cudaStream_t stream, A... args) {
     return setUpAndLaunch(gpusim::kernelKey<Fn>(), args...);
 }
 
-// Device buffer of n elements of T, freed at the end of the scope.
-template <class T>
-class DeviceArray {
-public:
-    explicit DeviceArray(std::size_t n, int fill = 0) : n_(n) {
-        EXPECT_EQ(cudaMalloc(reinterpret_cast<void**>(&p_), n * sizeof(T)), cudaSuccess);
-        EXPECT_EQ(cudaMemset(p_, fill, n * sizeof(T)), cudaSuccess);
-    }
-    ~DeviceArray() { cudaFree(p_); }
-    DeviceArray(const DeviceArray&) = delete;
-    DeviceArray& operator=(const DeviceArray&) = delete;
-    T* get() const { return p_; }
-    std::vector<T> read() const {
-        std::vector<T> host(n_);
-        EXPECT_EQ(cudaMemcpy(host.data(), p_, n_ * sizeof(T), cudaMemcpyDeviceToHost), cudaSuccess);
-        return host;
-    }
-    void write(const std::vector<T>& host) {
-        EXPECT_EQ(cudaMemcpy(p_, host.data(), n_ * sizeof(T), cudaMemcpyHostToDevice), cudaSuccess);
-    }
-
-private:
-    std::size_t n_;
-    T* p_ = nullptr;
-};
+// The call returned `expected` and left the same for cudaGetLastError (which clears it):
+// EXPECT_TRUE(returnsAndRecords(cudaFree(p), cudaErrorInvalidDevicePointer)).
+inline ::testing::AssertionResult returnsAndRecords(cudaError_t result, cudaError_t expected) {
+    const cudaError_t last = cudaGetLastError();
+    if (result == expected && last == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "returned " << result << ", last error " << last << ", expected "
+                                         << expected;
+}
 
 // Every test starts from the controls' defaults.
 class RuntimeTest : public ::testing::Test {

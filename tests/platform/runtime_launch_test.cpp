@@ -13,6 +13,7 @@ namespace {
 using gpusim::Block;
 using gpusim::Thread;
 using testkit::DeviceArray;
+using testkit::returnsAndRecords;
 using testkit::launch;
 
 // thread i of the grid sets a(i) to value
@@ -72,13 +73,13 @@ protected:
 TEST_F(LaunchTest, CoversExactlyItsElements) {
     DeviceArray<float> a(1024);
     ASSERT_EQ(launch<&setVector>(dim3(4), dim3(256), nullptr, a.get(), 1000, 2.5f), cudaSuccess);
-    std::vector<float> h = a.read();
+    std::vector<float> h = a.download();
     for (int i = 0; i < 1024; ++i) ASSERT_EQ(h[i], i < 1000 ? 2.5f : 0.0f) << i;
 
     const int rows = 37, cols = 53, ld = 40;
     DeviceArray<int> m(ld * cols, 0xFF);
     ASSERT_EQ(launch<&writeIndex>(dim3(3, 4), dim3(16, 16), nullptr, m.get(), rows, cols, ld), cudaSuccess);
-    std::vector<int> hm = m.read();
+    std::vector<int> hm = m.download();
     for (int j = 0; j < cols; ++j)
         for (int i = 0; i < ld; ++i) ASSERT_EQ(hm[i + j * ld], i < rows ? i + 1000 * j : -1) << i << "," << j;
     EXPECT_EQ(gpusim::control::launches("setVector"), 1);
@@ -112,7 +113,7 @@ TEST_F(LaunchTest, RefusedGeometryLeavesErrorPendingAndRunsNothing) {
         EXPECT_EQ(cudaGetLastError(), c.expected);
         EXPECT_EQ(cudaGetLastError(), cudaSuccess);
     }
-    EXPECT_EQ(a.read(), std::vector<float>(16, 0.0f));
+    EXPECT_EQ(a.download(), std::vector<float>(16, 0.0f));
     EXPECT_EQ(gpusim::control::launches("setVector"), 0);
     EXPECT_EQ(gpusim::control::counters().refusedLaunches, static_cast<long>(std::size(cases)));
 }
@@ -126,36 +127,33 @@ TEST_F(LaunchTest, RefusedKernelArgumentsOrConfiguration) {
     const char* key = gpusim::kernelKey<&setVector>();
 
     // no configuration at all
-    EXPECT_EQ(cudaLaunch(key), cudaErrorMissingConfiguration);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorMissingConfiguration);
+    EXPECT_TRUE(returnsAndRecords(cudaLaunch(key), cudaErrorMissingConfiguration));
     // unregistered kernel
-    EXPECT_EQ(launch<&unregistered>(dim3(1), dim3(1), nullptr, a.get()), cudaErrorInvalidDeviceFunction);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidDeviceFunction);
+    EXPECT_TRUE(returnsAndRecords(launch<&unregistered>(dim3(1), dim3(1), nullptr, a.get()),
+                                  cudaErrorInvalidDeviceFunction));
     // static shared memory above the device's
-    EXPECT_EQ(launch<&tooMuchShared>(dim3(1), dim3(1), nullptr, a.get()), cudaErrorLaunchOutOfResources);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchOutOfResources);
+    EXPECT_TRUE(returnsAndRecords(launch<&tooMuchShared>(dim3(1), dim3(1), nullptr, a.get()),
+                                  cudaErrorLaunchOutOfResources));
     // dynamic shared memory that takes a block over its limit
     ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(1), 48 * 1024 + 1, nullptr), cudaSuccess);
-    EXPECT_EQ(testkit::setUpAndLaunch(key, a.get(), 16, 1.0f), cudaErrorLaunchOutOfResources);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchOutOfResources);
+    EXPECT_TRUE(returnsAndRecords(testkit::setUpAndLaunch(key, a.get(), 16, 1.0f), cudaErrorLaunchOutOfResources));
     // an argument missing, and one too many
     ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(16), 0, nullptr), cudaSuccess);
     EXPECT_EQ(testkit::setUpAndLaunch(key, a.get(), 16), cudaErrorInvalidValue);
     ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(16), 0, nullptr), cudaSuccess);
-    EXPECT_EQ(testkit::setUpAndLaunch(key, a.get(), 16, 1.0f, 7), cudaErrorInvalidValue);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidValue);
+    EXPECT_TRUE(returnsAndRecords(testkit::setUpAndLaunch(key, a.get(), 16, 1.0f, 7), cudaErrorInvalidValue));
     // pointers outside every live allocation: host memory, freed device memory
-    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, host, 16, 1.0f), cudaErrorLaunchFailure);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchFailure);
-    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, freed, 16, 1.0f), cudaErrorLaunchFailure);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchFailure);
+    EXPECT_TRUE(returnsAndRecords(launch<&setVector>(dim3(1), dim3(16), nullptr, host, 16, 1.0f),
+                                  cudaErrorLaunchFailure));
+    EXPECT_TRUE(returnsAndRecords(launch<&setVector>(dim3(1), dim3(16), nullptr, freed, 16, 1.0f),
+                                  cudaErrorLaunchFailure));
     // a stream that does not exist
     auto bogus = reinterpret_cast<cudaStream_t>(&host[0]);
-    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), bogus, a.get(), 16, 1.0f), cudaErrorInvalidResourceHandle);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidResourceHandle);
+    EXPECT_TRUE(returnsAndRecords(launch<&setVector>(dim3(1), dim3(16), bogus, a.get(), 16, 1.0f),
+                                  cudaErrorInvalidResourceHandle));
 
     for (float v : host) EXPECT_EQ(v, 0.0f);
-    EXPECT_EQ(a.read(), std::vector<float>(16, 0.0f));
+    EXPECT_EQ(a.download(), std::vector<float>(16, 0.0f));
     EXPECT_EQ(gpusim::control::launches("setVector"), 0);
 }
 
@@ -166,15 +164,15 @@ TEST_F(LaunchTest, FirstFailureStaysPendingAndInjectedFailuresRunNothing) {
     EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidConfiguration);
 
     gpusim::control::failNextConfiguration();
-    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaErrorInvalidConfiguration);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidConfiguration);
+    EXPECT_TRUE(returnsAndRecords(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f),
+                                  cudaErrorInvalidConfiguration));
     gpusim::control::failNextLaunch();
-    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaErrorLaunchFailure);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorLaunchFailure);
-    EXPECT_EQ(a.read(), std::vector<float>(16, 0.0f));
+    EXPECT_TRUE(returnsAndRecords(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f),
+                                  cudaErrorLaunchFailure));
+    EXPECT_EQ(a.download(), std::vector<float>(16, 0.0f));
     // the configuration stack is clean again: the next launch runs
     EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaSuccess);
-    EXPECT_EQ(a.read(), std::vector<float>(16, 1.0f));
+    EXPECT_EQ(a.download(), std::vector<float>(16, 1.0f));
 }
 
 TEST_F(LaunchTest, DeviceWithoutCodeImageRefusesLaunch) {
@@ -182,8 +180,8 @@ TEST_F(LaunchTest, DeviceWithoutCodeImageRefusesLaunch) {
     p.major = 3;
     gpusim::control::setDeviceProperties(0, p);
     DeviceArray<float> a(16);
-    EXPECT_EQ(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f), cudaErrorNoKernelImageForDevice);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorNoKernelImageForDevice);
+    EXPECT_TRUE(returnsAndRecords(launch<&setVector>(dim3(1), dim3(16), nullptr, a.get(), 16, 1.0f),
+                                  cudaErrorNoKernelImageForDevice));
 }
 
 TEST_F(LaunchTest, CooperativeBlockReduction) {
@@ -191,11 +189,11 @@ TEST_F(LaunchTest, CooperativeBlockReduction) {
     std::vector<double> x(n);
     for (int i = 0; i < n; ++i) x[i] = (i * 7919) % 1001 - 500;  // integers: sums are exact
     DeviceArray<double> dx(n), sums(blocks);
-    dx.write(x);
+    dx.upload(x);
     ASSERT_EQ(launch<&blockSum>(dim3(blocks), dim3(threads), nullptr, static_cast<const double*>(dx.get()), n,
                                 sums.get()),
               cudaSuccess);
-    std::vector<double> got = sums.read();
+    std::vector<double> got = sums.download();
     for (int b = 0; b < blocks; ++b) {
         double expected = 0;
         for (int i = b * threads; i < std::min(n, (b + 1) * threads); ++i) expected += x[i];
@@ -212,10 +210,10 @@ TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
                                        runner.get()),
               cudaSuccess);
     const double total = double(blocks) * threads;
-    EXPECT_EQ(dsum.read()[0], total);
-    EXPECT_EQ(fsum.read()[0], static_cast<float>(total));
-    EXPECT_EQ(isum.read()[0], blocks * threads);
-    std::vector<int> r = runner.read();
+    EXPECT_EQ(dsum.download()[0], total);
+    EXPECT_EQ(fsum.download()[0], static_cast<float>(total));
+    EXPECT_EQ(isum.download()[0], blocks * threads);
+    std::vector<int> r = runner.download();
     if (omp_get_max_threads() > 1) {
         EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
     }

@@ -10,6 +10,7 @@
 namespace {
 
 using testkit::DeviceArray;
+using testkit::returnsAndRecords;
 namespace control = gpusim::control;
 
 class MemoryTest : public testkit::RuntimeTest {};
@@ -32,10 +33,8 @@ TEST_F(MemoryTest, RegistryKnowsLiveAllocations) {
     EXPECT_TRUE(gpusim::isDeviceAddress(p));
     EXPECT_EQ(control::counters().liveAllocations, 0);
     // freeing it again, or a pointer that never was an allocation's start
-    EXPECT_EQ(cudaFree(p), cudaErrorInvalidDevicePointer);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidDevicePointer);
-    EXPECT_EQ(cudaFree(host), cudaErrorInvalidDevicePointer);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidDevicePointer);
+    EXPECT_TRUE(returnsAndRecords(cudaFree(p), cudaErrorInvalidDevicePointer));
+    EXPECT_TRUE(returnsAndRecords(cudaFree(host), cudaErrorInvalidDevicePointer));
     EXPECT_EQ(cudaFree(nullptr), cudaSuccess);
 }
 
@@ -88,15 +87,13 @@ TEST_F(MemoryTest, CopiesCheckTheKindAgainstBothSides) {
     };
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(cudaMemcpy(pick(c.dst, true), pick(c.src, false), n, c.kind), c.expected);
-        EXPECT_EQ(cudaGetLastError(), c.expected);
+        EXPECT_TRUE(returnsAndRecords(cudaMemcpy(pick(c.dst, true), pick(c.src, false), n, c.kind), c.expected));
         // the 2-D form checks the same, over the span of its lines
-        EXPECT_EQ(cudaMemcpy2D(pick(c.dst, true), n / 2, pick(c.src, false), n / 2, n / 2, 2, c.kind), c.expected);
-        EXPECT_EQ(cudaGetLastError(), c.expected);
+        EXPECT_TRUE(returnsAndRecords(
+            cudaMemcpy2D(pick(c.dst, true), n / 2, pick(c.src, false), n / 2, n / 2, 2, c.kind), c.expected));
     }
     const auto badKind = static_cast<cudaMemcpyKind>(9);
-    EXPECT_EQ(cudaMemcpy(dev.get(), host.data(), n, badKind), cudaErrorInvalidMemcpyDirection);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidMemcpyDirection);
+    EXPECT_TRUE(returnsAndRecords(cudaMemcpy(dev.get(), host.data(), n, badKind), cudaErrorInvalidMemcpyDirection));
 }
 
 TEST_F(MemoryTest, TwoDimensionalCopiesHonourPitches) {
@@ -140,8 +137,7 @@ TEST_F(MemoryTest, BudgetAndInjectedFailures) {
     ASSERT_EQ(cudaMalloc(&a, 768 << 10), cudaSuccess);
     ASSERT_EQ(cudaMemGetInfo(&freeBytes, &total), cudaSuccess);
     EXPECT_EQ(freeBytes, std::size_t(256) << 10);
-    EXPECT_EQ(cudaMalloc(&b, (256 << 10) + 1), cudaErrorMemoryAllocation);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorMemoryAllocation);
+    EXPECT_TRUE(returnsAndRecords(cudaMalloc(&b, (256 << 10) + 1), cudaErrorMemoryAllocation));
     ASSERT_EQ(cudaMalloc(&b, 256 << 10), cudaSuccess);
     EXPECT_EQ(cudaFree(a), cudaSuccess);
     EXPECT_EQ(cudaFree(b), cudaSuccess);
@@ -162,9 +158,8 @@ TEST_F(MemoryTest, BudgetAndInjectedFailures) {
     DeviceArray<char> d(8);
     char host[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     control::failNextCopy(cudaErrorUnknown);
-    EXPECT_EQ(cudaMemcpy(d.get(), host, 8, cudaMemcpyHostToDevice), cudaErrorUnknown);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorUnknown);
-    EXPECT_EQ(d.read(), std::vector<char>(8, 0));
+    EXPECT_TRUE(returnsAndRecords(cudaMemcpy(d.get(), host, 8, cudaMemcpyHostToDevice), cudaErrorUnknown));
+    EXPECT_EQ(d.download(), std::vector<char>(8, 0));
 }
 
 TEST_F(MemoryTest, PoisonFillsNewMemory) {
@@ -185,7 +180,7 @@ TEST_F(MemoryTest, PoisonFillsNewMemory) {
 TEST_F(MemoryTest, MemsetAndPageLockedRegistry) {
     DeviceArray<unsigned char> d(32);
     EXPECT_EQ(cudaMemset(d.get() + 8, 0xAB, 16), cudaSuccess);
-    std::vector<unsigned char> h = d.read();
+    std::vector<unsigned char> h = d.download();
     for (int i = 0; i < 32; ++i) EXPECT_EQ(h[i], i >= 8 && i < 24 ? 0xAB : 0) << i;
     EXPECT_EQ(cudaMemset(d.get() + 8, 0, 25), cudaErrorInvalidDevicePointer);
     unsigned char host[4];
@@ -199,8 +194,7 @@ TEST_F(MemoryTest, MemsetAndPageLockedRegistry) {
     EXPECT_EQ(cudaMemcpy(d.get(), p, 32, cudaMemcpyHostToDevice), cudaSuccess);
     EXPECT_EQ(cudaFreeHost(p), cudaSuccess);
     EXPECT_EQ(cudaFreeHost(p), cudaErrorInvalidValue);
-    EXPECT_EQ(cudaFreeHost(host), cudaErrorInvalidValue);
-    EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidValue);
+    EXPECT_TRUE(returnsAndRecords(cudaFreeHost(host), cudaErrorInvalidValue));
     EXPECT_EQ(control::counters().liveHostAllocations, 0);
 }
 
