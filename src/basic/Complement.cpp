@@ -41,24 +41,18 @@ void complementVector(int n, T* x, int incx, const T* y, int incy) {
 #define VEXA_COMPLEMENT_INSTANCES(T)                                 \
     template void complementSingle<T>(T*, const T*);                 \
     template void complementVector<T>(int, T*, int, const T*, int);
-VEXA_COMPLEMENT_INSTANCES(float)
-VEXA_COMPLEMENT_INSTANCES(double)
-VEXA_COMPLEMENT_INSTANCES(vexa::Complex<float>)
-VEXA_COMPLEMENT_INSTANCES(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_COMPLEMENT_INSTANCES)
 #undef VEXA_COMPLEMENT_INSTANCES
 
 namespace {
 
 cudalib::KernelList complementKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
         const char* type = cudalib::typeName<T>();
-        list.add<&ComplementSingle_k<T>>(instanceName("ComplementSingle_k", {type}));
-        list.add<&ComplementVector_k<Map1D, T>>(instanceName("ComplementVector_k", {"cudalib::Map1D", type}));
+        list.add<&ComplementSingle_k<T>>("ComplementSingle_k", {type});
+        list.add<&ComplementVector_k<Map1D, T>>("ComplementVector_k", {"cudalib::Map1D", type});
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/Complement", complementKernels());

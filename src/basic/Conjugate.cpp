@@ -73,32 +73,29 @@ void conjugateMatrixLower(int, int, double*, int) {}
 
 // ---- Instances and registration ----------------------------------------------------
 
-template void conjugateVector<float>(int, float*, int);
-template void conjugateVector<double>(int, double*, int);
-template void conjugateVector<vexa::Complex<float>>(int, vexa::Complex<float>*, int);
-template void conjugateVector<vexa::Complex<double>>(int, vexa::Complex<double>*, int);
-template void conjugateMatrix<vexa::Complex<float>>(int, int, vexa::Complex<float>*, int);
-template void conjugateMatrix<vexa::Complex<double>>(int, int, vexa::Complex<double>*, int);
-template void conjugateMatrixLower<vexa::Complex<float>>(int, int, vexa::Complex<float>*, int);
-template void conjugateMatrixLower<vexa::Complex<double>>(int, int, vexa::Complex<double>*, int);
+#define VEXA_CONJUGATE_INSTANCE(T) template void conjugateVector<T>(int, T*, int);
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_CONJUGATE_INSTANCE)
+#undef VEXA_CONJUGATE_INSTANCE
+
+// The matrix forms exist for the complex types only (of the real type R).
+#define VEXA_CONJUGATE_MATRIX_INSTANCE(R)                                          \
+    template void conjugateMatrix<vexa::Complex<R>>(int, int, vexa::Complex<R>*, int); \
+    template void conjugateMatrixLower<vexa::Complex<R>>(int, int, vexa::Complex<R>*, int);
+VEXA_FOR_EACH_REAL_TYPE(VEXA_CONJUGATE_MATRIX_INSTANCE)
+#undef VEXA_CONJUGATE_MATRIX_INSTANCE
 
 namespace {
 
 cudalib::KernelList conjugateKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
         const char* type = cudalib::typeName<T>();
-        list.add<&vexa::ConjugateVector_k<Map1D, T>>(instanceName("vexa::ConjugateVector_k", {"cudalib::Map1D", type}));
+        list.add<&vexa::ConjugateVector_k<Map1D, T>>("vexa::ConjugateVector_k", {"cudalib::Map1D", type});
         if constexpr (vexa::isComplex<T>) {
-            list.add<&vexa::ConjugateMatrix_k<Map2D, T>>(
-                instanceName("vexa::ConjugateMatrix_k", {"cudalib::Map2D", type}));
-            list.add<&vexa::ConjugateMatrixLower_k<Map2D, T>>(
-                instanceName("vexa::ConjugateMatrixLower_k", {"cudalib::Map2D", type}));
+            list.add<&vexa::ConjugateMatrix_k<Map2D, T>>("vexa::ConjugateMatrix_k", {"cudalib::Map2D", type});
+            list.add<&vexa::ConjugateMatrixLower_k<Map2D, T>>("vexa::ConjugateMatrixLower_k", {"cudalib::Map2D", type});
         }
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/Conjugate", conjugateKernels());

@@ -101,10 +101,7 @@ void copyMatrix(int m, int n, T* A, int lda, const T* B, int ldb) {
     template void copyVector<T>(int, T*, int, const T*, int);                             \
     template void copyVectorRealToComplex<T>(int, T*, int, const RealOf<T>*, int);        \
     template void copyMatrix<T>(int, int, T*, int, const T*, int);
-VEXA_COPY_INSTANCES(float)
-VEXA_COPY_INSTANCES(double)
-VEXA_COPY_INSTANCES(vexa::Complex<float>)
-VEXA_COPY_INSTANCES(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_COPY_INSTANCES)
 #undef VEXA_COPY_INSTANCES
 template void copyComplexToReal<vexa::Complex<float>>(float*, const vexa::Complex<float>*);
 template void copyComplexToReal<vexa::Complex<double>>(double*, const vexa::Complex<double>*);
@@ -112,21 +109,16 @@ template void copyComplexToReal<vexa::Complex<double>>(double*, const vexa::Comp
 namespace {
 
 cudalib::KernelList copyKernels() {
-    using cudalib::instanceName;
-    using cudalib::typeName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        const char* type = typeName<T>();
-        list.add<&CopySingle_k<T>>(instanceName("CopySingle_k", {type}));
-        if constexpr (vexa::isComplex<T>) list.add<&CopyComplexToReal_k<T>>(instanceName("CopyComplexToReal_k", {type}));
-        list.add<&CopyRealToComplex_k<T>>(instanceName("CopyRealToComplex_k", {type}));
-        list.add<&CopyVector_k<Map1D, T>>(instanceName("CopyVector_k", {"cudalib::Map1D", type}));
-        list.add<&CopyVectorRealToComplex_k<Map1D, T>>(
-            instanceName("CopyVectorRealToComplex_k", {"cudalib::Map1D", type}));
-        list.add<&CopyMatrix_k<T>>(instanceName("CopyMatrix_k", {type}));
+        const char* type = cudalib::typeName<T>();
+        list.add<&CopySingle_k<T>>("CopySingle_k", {type});
+        if constexpr (vexa::isComplex<T>) list.add<&CopyComplexToReal_k<T>>("CopyComplexToReal_k", {type});
+        list.add<&CopyRealToComplex_k<T>>("CopyRealToComplex_k", {type});
+        list.add<&CopyVector_k<Map1D, T>>("CopyVector_k", {"cudalib::Map1D", type});
+        list.add<&CopyVectorRealToComplex_k<Map1D, T>>("CopyVectorRealToComplex_k", {"cudalib::Map1D", type});
+        list.add<&CopyMatrix_k<T>>("CopyMatrix_k", {type});
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/Copy", copyKernels());

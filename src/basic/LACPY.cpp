@@ -60,25 +60,20 @@ void lacpy(char uplo, int m, int n, const T* A, int lda, T* B, int ldb) {
 
 // ---- Instances and registration ----------------------------------------------------
 
-template void lacpy<float>(char, int, int, const float*, int, float*, int);
-template void lacpy<double>(char, int, int, const double*, int, double*, int);
-template void lacpy<vexa::Complex<float>>(char, int, int, const vexa::Complex<float>*, int, vexa::Complex<float>*, int);
-template void lacpy<vexa::Complex<double>>(char, int, int, const vexa::Complex<double>*, int, vexa::Complex<double>*,
-                                           int);
+#define VEXA_LACPY_INSTANCE(T) template void lacpy<T>(char, int, int, const T*, int, T*, int);
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_LACPY_INSTANCE)
+#undef VEXA_LACPY_INSTANCE
 
 namespace {
 
 cudalib::KernelList lacpyKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        const char* type = cudalib::typeName<T>();
-        list.add<&LACPY_U_Kernel<T>>(instanceName("LACPY_U_Kernel", {type}));
-        list.add<&LACPY_L_Kernel<T>>(instanceName("LACPY_L_Kernel", {type}));
-        list.add<&LACPY_G_Kernel<T>>(instanceName("LACPY_G_Kernel", {type}));
+        const auto args = {cudalib::typeName<T>()};
+        list.add<&LACPY_U_Kernel<T>>("LACPY_U_Kernel", args);
+        list.add<&LACPY_L_Kernel<T>>("LACPY_L_Kernel", args);
+        list.add<&LACPY_G_Kernel<T>>("LACPY_G_Kernel", args);
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/LACPY", lacpyKernels());

@@ -78,10 +78,9 @@ vexa::RealOf<T> lamch(char cmach) {
 
 // ---- Instances and registration ----------------------------------------------------
 
-template float lamch<float>(char);
-template double lamch<double>(char);
-template float lamch<vexa::Complex<float>>(char);
-template double lamch<vexa::Complex<double>>(char);
+#define VEXA_LAMCH_INSTANCE(T) template vexa::RealOf<T> lamch<T>(char);
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_LAMCH_INSTANCE)
+#undef VEXA_LAMCH_INSTANCE
 
 namespace {
 

@@ -107,34 +107,23 @@ RealOf<T> lange(char norm, std::size_t m, std::size_t n, const T* A, std::size_t
 
 #define VEXA_LANGE_INSTANCE(T) \
     template RealOf<T> lange<T>(char, std::size_t, std::size_t, const T*, std::size_t, RealOf<T>*);
-VEXA_LANGE_INSTANCE(float)
-VEXA_LANGE_INSTANCE(double)
-VEXA_LANGE_INSTANCE(vexa::Complex<float>)
-VEXA_LANGE_INSTANCE(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_LANGE_INSTANCE)
 #undef VEXA_LANGE_INSTANCE
 
 namespace {
 
 cudalib::KernelList langeKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return normUnitKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
         using R = RealOf<T>;
         const char* type = cudalib::typeName<T>();
         const char* real = cudalib::typeName<R>();
         const std::size_t shared = kNormThreads * sizeof(R);
-        list.add<&LANGE_M_k<TileMap, T, R>>(instanceName("LANGE_M_k", {"cudalib::StaticMap2D<16,16>", type, real}),
-                                            shared);
-        list.add<&LANGE_F_k<TileMap, T, R>>(instanceName("LANGE_F_k", {"cudalib::StaticMap2D<16,16>", type, real}),
-                                            shared);
-        list.add<&LANGE_OI_k<ColumnWiseMap, T, R>>(
-            instanceName("LANGE_OI_k", {"cudalib::StaticColumnWiseMap<256>", type, real}), shared);
-        list.add<&LANGE_OI_k<RowWiseMap, T, R>>(
-            instanceName("LANGE_OI_k", {"cudalib::StaticRowWiseMap<256>", type, real}), shared);
+        list.add<&LANGE_M_k<TileMap, T, R>>("LANGE_M_k", {kTileMapName, type, real}, shared);
+        list.add<&LANGE_F_k<TileMap, T, R>>("LANGE_F_k", {kTileMapName, type, real}, shared);
+        list.add<&LANGE_OI_k<ColumnWiseMap, T, R>>("LANGE_OI_k", {kColumnWiseMapName, type, real}, shared);
+        list.add<&LANGE_OI_k<RowWiseMap, T, R>>("LANGE_OI_k", {kRowWiseMapName, type, real}, shared);
     });
-    addNormReductions(list);
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/LANGE", langeKernels());

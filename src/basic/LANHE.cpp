@@ -127,34 +127,23 @@ RealOf<T> lanhe(char norm, char uplo, std::size_t n, const T* A, std::size_t lda
 
 #define VEXA_LANHE_INSTANCE(T) \
     template RealOf<T> lanhe<T>(char, char, std::size_t, const T*, std::size_t, RealOf<T>*);
-VEXA_LANHE_INSTANCE(float)
-VEXA_LANHE_INSTANCE(double)
-VEXA_LANHE_INSTANCE(vexa::Complex<float>)
-VEXA_LANHE_INSTANCE(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_LANHE_INSTANCE)
 #undef VEXA_LANHE_INSTANCE
 
 namespace {
 
 cudalib::KernelList lanheKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return normUnitKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
         using R = RealOf<T>;
         const char* type = cudalib::typeName<T>();
         const char* real = cudalib::typeName<R>();
         const std::size_t shared = kNormThreads * sizeof(R);
-        list.add<&LANHE_O_k<RowWiseMap, T, R>>(
-            instanceName("LANHE_O_k", {"cudalib::StaticRowWiseMap<256>", type, real}), shared);
-        list.add<&LANHE_O_k<ColumnWiseMap, T, R>>(
-            instanceName("LANHE_O_k", {"cudalib::StaticColumnWiseMap<256>", type, real}), shared);
-        list.add<&LANHE_M_k<TileMap, T, R>>(instanceName("LANHE_M_k", {"cudalib::StaticMap2D<16,16>", type, real}),
-                                            shared);
-        list.add<&LANHE_F_k<TileMap, T, R>>(instanceName("LANHE_F_k", {"cudalib::StaticMap2D<16,16>", type, real}),
-                                            shared);
+        list.add<&LANHE_O_k<RowWiseMap, T, R>>("LANHE_O_k", {kRowWiseMapName, type, real}, shared);
+        list.add<&LANHE_O_k<ColumnWiseMap, T, R>>("LANHE_O_k", {kColumnWiseMapName, type, real}, shared);
+        list.add<&LANHE_M_k<TileMap, T, R>>("LANHE_M_k", {kTileMapName, type, real}, shared);
+        list.add<&LANHE_F_k<TileMap, T, R>>("LANHE_F_k", {kTileMapName, type, real}, shared);
     });
-    addNormReductions(list);
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/LANHE", lanheKernels());

@@ -150,31 +150,24 @@ void lascl(char type, int kl, int ku, vexa::RealOf<T> cfrom, vexa::RealOf<T> cto
 
 #define VEXA_LASCL_INSTANCE(T) \
     template void lascl<T>(char, int, int, vexa::RealOf<T>, vexa::RealOf<T>, int, int, T*, int);
-VEXA_LASCL_INSTANCE(float)
-VEXA_LASCL_INSTANCE(double)
-VEXA_LASCL_INSTANCE(vexa::Complex<float>)
-VEXA_LASCL_INSTANCE(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_LASCL_INSTANCE)
 #undef VEXA_LASCL_INSTANCE
 
 namespace {
 
 cudalib::KernelList lasclKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
         using R = vexa::RealOf<T>;
-        const char* type = cudalib::typeName<T>();
-        const char* real = cudalib::typeName<R>();
-        list.add<&LASCL_G_Kernel<T, R>>(instanceName("LASCL_G_Kernel", {type, real}));
-        list.add<&LASCL_L_Kernel<T, R>>(instanceName("LASCL_L_Kernel", {type, real}));
-        list.add<&LASCL_U_Kernel<T, R>>(instanceName("LASCL_U_Kernel", {type, real}));
-        list.add<&LASCL_H_Kernel<T, R>>(instanceName("LASCL_H_Kernel", {type, real}));
-        list.add<&LASCL_B_Kernel<T, R>>(instanceName("LASCL_B_Kernel", {type, real}));
-        list.add<&LASCL_Q_Kernel<T, R>>(instanceName("LASCL_Q_Kernel", {type, real}));
-        list.add<&LASCL_Z_Kernel<T, R>>(instanceName("LASCL_Z_Kernel", {type, real}));
+        const auto args = {cudalib::typeName<T>(), cudalib::typeName<R>()};
+        list.add<&LASCL_G_Kernel<T, R>>("LASCL_G_Kernel", args);
+        list.add<&LASCL_L_Kernel<T, R>>("LASCL_L_Kernel", args);
+        list.add<&LASCL_U_Kernel<T, R>>("LASCL_U_Kernel", args);
+        list.add<&LASCL_H_Kernel<T, R>>("LASCL_H_Kernel", args);
+        list.add<&LASCL_B_Kernel<T, R>>("LASCL_B_Kernel", args);
+        list.add<&LASCL_Q_Kernel<T, R>>("LASCL_Q_Kernel", args);
+        list.add<&LASCL_Z_Kernel<T, R>>("LASCL_Z_Kernel", args);
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/LASCL", lasclKernels());

@@ -40,22 +40,17 @@ void laset(char uplo, int m, int n, T alpha, T beta, T* A, int lda) {
 
 // ---- Instances and registration ----------------------------------------------------
 
-template void laset<float>(char, int, int, float, float, float*, int);
-template void laset<double>(char, int, int, double, double, double*, int);
-template void laset<vexa::Complex<float>>(char, int, int, vexa::Complex<float>, vexa::Complex<float>,
-                                          vexa::Complex<float>*, int);
-template void laset<vexa::Complex<double>>(char, int, int, vexa::Complex<double>, vexa::Complex<double>,
-                                           vexa::Complex<double>*, int);
+#define VEXA_LASET_INSTANCE(T) template void laset<T>(char, int, int, T, T, T*, int);
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_LASET_INSTANCE)
+#undef VEXA_LASET_INSTANCE
 
 namespace {
 
 cudalib::KernelList lasetKernels() {
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        list.add<&LASET_k<T>>(cudalib::instanceName("LASET_k", {cudalib::typeName<T>()}));
+        list.add<&LASET_k<T>>("LASET_k", {cudalib::typeName<T>()});
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/LASET", lasetKernels());

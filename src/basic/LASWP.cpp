@@ -91,24 +91,18 @@ void laswpCol(int n, T* A, int lda, int k1, int k2, const int* ipiv, int incx) {
 #define VEXA_LASWP_INSTANCES(T)                                              \
     template void laswp<T>(int, T*, int, int, int, const int*, int);        \
     template void laswpCol<T>(int, T*, int, int, int, const int*, int);
-VEXA_LASWP_INSTANCES(float)
-VEXA_LASWP_INSTANCES(double)
-VEXA_LASWP_INSTANCES(vexa::Complex<float>)
-VEXA_LASWP_INSTANCES(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_LASWP_INSTANCES)
 #undef VEXA_LASWP_INSTANCES
 
 namespace {
 
 cudalib::KernelList laswpKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        const char* type = cudalib::typeName<T>();
-        list.add<&KernelLASWP<Map1D, T>>(instanceName("KernelLASWP", {"cudalib::Map1D", type}));
-        list.add<&KernelLASWPCOL<Map1D, T>>(instanceName("KernelLASWPCOL", {"cudalib::Map1D", type}));
+        const auto args = {"cudalib::Map1D", cudalib::typeName<T>()};
+        list.add<&KernelLASWP<Map1D, T>>("KernelLASWP", args);
+        list.add<&KernelLASWPCOL<Map1D, T>>("KernelLASWPCOL", args);
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/LASWP", laswpKernels());

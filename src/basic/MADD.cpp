@@ -68,28 +68,21 @@ void MADD(char transa, char transb, int m, int n, vexa::RealOf<T> alpha, const T
 #define VEXA_MADD_INSTANCE(T)                                                                                  \
     template void MADD<T>(char, char, int, int, vexa::RealOf<T>, const T*, int, vexa::RealOf<T>, const T*, int, \
                           T*, int);
-VEXA_MADD_INSTANCE(float)
-VEXA_MADD_INSTANCE(double)
-VEXA_MADD_INSTANCE(vexa::Complex<float>)
-VEXA_MADD_INSTANCE(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_MADD_INSTANCE)
 #undef VEXA_MADD_INSTANCE
 
 namespace {
 
 cudalib::KernelList maddKernels() {
-    using cudalib::instanceName;
-    cudalib::KernelList list;
-    cudalib::forEachElementType([&list](auto tag) {
+    return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
         using R = vexa::RealOf<T>;
-        const char* type = cudalib::typeName<T>();
-        const char* real = cudalib::typeName<R>();
-        list.add<&MADD_NN_k<T, R>>(instanceName("MADD_NN_k", {type, real}));
-        list.add<&MADD_NT_k<T, R>>(instanceName("MADD_NT_k", {type, real}));
-        list.add<&MADD_TN_k<T, R>>(instanceName("MADD_TN_k", {type, real}));
-        list.add<&MADD_TT_k<T, R>>(instanceName("MADD_TT_k", {type, real}));
+        const auto args = {cudalib::typeName<T>(), cudalib::typeName<R>()};
+        list.add<&MADD_NN_k<T, R>>("MADD_NN_k", args);
+        list.add<&MADD_NT_k<T, R>>("MADD_NT_k", args);
+        list.add<&MADD_TN_k<T, R>>("MADD_TN_k", args);
+        list.add<&MADD_TT_k<T, R>>("MADD_TT_k", args);
     });
-    return list;
 }
 
 const cudalib::KernelUnit unit("basic/MADD", maddKernels());

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,12 @@ using TileMap = cudalib::StaticMap2D<16, 16>;
 using ColumnWiseMap = cudalib::StaticColumnWiseMap<kNormThreads>;
 using RowWiseMap = cudalib::StaticRowWiseMap<kNormThreads>;
 using OneBlockMap = cudalib::StaticOneBlockMap1D<kNormThreads>;
+
+// The maps as they appear in the registered instance names.
+constexpr const char* kTileMapName = "cudalib::StaticMap2D<16,16>";
+constexpr const char* kColumnWiseMapName = "cudalib::StaticColumnWiseMap<256>";
+constexpr const char* kRowWiseMapName = "cudalib::StaticRowWiseMap<256>";
+constexpr const char* kOneBlockMapName = "cudalib::StaticOneBlockMap1D<256>";
 
 // Reduction operations. The maximum keeps a NaN once it has seen one, as LAPACK's norms
 // do, so a matrix holding a NaN never reports a finite norm.
@@ -91,22 +98,26 @@ void findMaxValue_k(gpusim::Block& b, const R* in, R* out, std::size_t count) {
 
 // The unit's copies of the reduction kernels, for float and double.
 inline void addNormReductions(cudalib::KernelList& list) {
-    using cudalib::instanceName;
     auto add = [&list](auto tag) {
         using R = decltype(tag);
         const char* real = cudalib::typeName<R>();
         const std::size_t shared = kNormThreads * sizeof(R);
-        list.add<&findMaxValue_k<OneBlockMap, R>>(
-            instanceName("findMaxValue_k", {"cudalib::StaticOneBlockMap1D<256>", real}), shared);
-        list.add<&findSum_k<OneBlockMap, R>>(instanceName("findSum_k", {"cudalib::StaticOneBlockMap1D<256>", real}),
-                                             shared);
-        list.add<&findSum_k<ColumnWiseMap, R>>(
-            instanceName("findSum_k", {"cudalib::StaticColumnWiseMap<256>", real}), shared);
-        list.add<&findSum_k<RowWiseMap, R>>(instanceName("findSum_k", {"cudalib::StaticRowWiseMap<256>", real}),
-                                            shared);
+        list.add<&findMaxValue_k<OneBlockMap, R>>("findMaxValue_k", {kOneBlockMapName, real}, shared);
+        list.add<&findSum_k<OneBlockMap, R>>("findSum_k", {kOneBlockMapName, real}, shared);
+        list.add<&findSum_k<ColumnWiseMap, R>>("findSum_k", {kColumnWiseMapName, real}, shared);
+        list.add<&findSum_k<RowWiseMap, R>>("findSum_k", {kRowWiseMapName, real}, shared);
     };
     add(float{});
     add(double{});
+}
+
+// A norm unit's list: addInstances(list, T{}) for each element type (as in
+// cudalib::elementTypeKernels), then the unit's copies of the reductions.
+template <class F>
+cudalib::KernelList normUnitKernels(F&& addInstances) {
+    cudalib::KernelList list = cudalib::elementTypeKernels(std::forward<F>(addInstances));
+    addNormReductions(list);
+    return list;
 }
 
 // ---- Host side -----------------------------------------------------------------------

@@ -73,7 +73,7 @@ namespace {
 
 template <class T>
 void addFill(KernelList& list) {
-    list.add<&CudaMemsetTypeKernel<Map1D, T>>(instanceName("CudaMemsetTypeKernel", {"cudalib::Map1D", typeName<T>()}));
+    list.add<&CudaMemsetTypeKernel<Map1D, T>>("CudaMemsetTypeKernel", {"cudalib::Map1D", typeName<T>()});
 }
 
 KernelList fillKernels() {

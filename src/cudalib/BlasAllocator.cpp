@@ -5,6 +5,7 @@
 #include "runtime/DeviceTable.h"
 #include "runtime/LibraryState.h"
 #include "runtime/Tuning.h"
+#include "runtime/Types.h"
 
 #include <climits>
 
@@ -35,16 +36,11 @@ T* BlasAllocator<T>::allocate(dim3 size) {
     return static_cast<T*>(data);
 }
 
-template int currentGranularity<float>();
-template int currentGranularity<double>();
-template int currentGranularity<Complex<float>>();
-template int currentGranularity<Complex<double>>();
-template int currentGranularity<int>();
-
-template class BlasAllocator<float>;
-template class BlasAllocator<double>;
-template class BlasAllocator<Complex<float>>;
-template class BlasAllocator<Complex<double>>;
-template class BlasAllocator<int>;
+#define VEXA_INSTANTIATE(T)                 \
+    template int currentGranularity<T>(); \
+    template class BlasAllocator<T>;
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
+VEXA_INSTANTIATE(int)
+#undef VEXA_INSTANTIATE
 
 }  // namespace vexa

@@ -191,15 +191,11 @@ void freeThreadBuffers() {
     freeIdleScalars<vexa::Complex<double>>();
 }
 
+#define VEXA_INSTANTIATE(T)            \
+    template class DeviceBufferPool<T>; \
+    template class DeviceScalarPool<T>;
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
+#undef VEXA_INSTANTIATE
 template class DeviceBufferPool<int>;
-template class DeviceBufferPool<float>;
-template class DeviceBufferPool<double>;
-template class DeviceBufferPool<vexa::Complex<float>>;
-template class DeviceBufferPool<vexa::Complex<double>>;
-
-template class DeviceScalarPool<float>;
-template class DeviceScalarPool<double>;
-template class DeviceScalarPool<vexa::Complex<float>>;
-template class DeviceScalarPool<vexa::Complex<double>>;
 
 }  // namespace cudalib

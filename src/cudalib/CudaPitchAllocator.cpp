@@ -73,10 +73,9 @@ void CudaPitchAllocator<T>::setLeadingDimension(std::uint64_t ld) {
     pitch_ = checkedProduct(ld, sizeof(T));
 }
 
-template class CudaPitchAllocator<float>;
-template class CudaPitchAllocator<double>;
-template class CudaPitchAllocator<vexa::Complex<float>>;
-template class CudaPitchAllocator<vexa::Complex<double>>;
-template class CudaPitchAllocator<int>;
+#define VEXA_INSTANTIATE(T) template class CudaPitchAllocator<T>;
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
+VEXA_INSTANTIATE(int)
+#undef VEXA_INSTANTIATE
 
 }  // namespace cudalib

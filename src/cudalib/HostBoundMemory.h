@@ -48,74 +48,102 @@ inline void raiseCopyResult(cudaError_t result) {
     CudaErrorCheck check(result);
 }
 
-}  // namespace detail
-
-// A host matrix of size.x rows and size.y columns with leading dimension hostLd, bound
-// to a device copy whose columns are padded by the vexa::BlasAllocator rule.
-template <class T>
-class HostBoundMemory<T, vexa::BlasAllocator> {
+// What both bindings share: the device copy, the host array, the mode and the copy-back
+// rule. A transfer moves one slice of `lines` lines of `width` bytes between the host
+// array (lines hostPitch bytes apart) and the device copy (devicePitch bytes apart).
+template <class T, template <class> class Allocator>
+class HostBinding {
 public:
-    HostBoundMemory(dim3 size, T* hostData, int hostLd, TransferMode mode)
-        : rows_(size.x), hostData_(hostData), hostLd_(hostLd), mode_(isEmptySize(size) ? NoTransfer : mode) {
-        if (mode_ == NoTransfer) return;
-        if (moves() && (hostData == nullptr || hostLd < 1 || static_cast<unsigned>(hostLd) < size.x))
-            throw std::invalid_argument("host array cannot be bound");
-        memory_ = ManagedMemory<T, vexa::BlasAllocator>(size);
-        if (copiesOnCreate(mode_)) detail::raiseCopyResult(transfer(cudaMemcpyHostToDevice));
-    }
-
-    ~HostBoundMemory() {
-        if (copyBackPending()) detail::copyBackDroppingErrors([this] { copyBack(); });
-    }
-
-    HostBoundMemory(const HostBoundMemory&) = delete;
-    HostBoundMemory& operator=(const HostBoundMemory&) = delete;
+    HostBinding(const HostBinding&) = delete;
+    HostBinding& operator=(const HostBinding&) = delete;
 
     // Copies the device copy back to the host array now (when the mode asks for it),
     // raising any failure; afterwards the destructor copies nothing.
     void copyBack() {
         if (!copyBackPending()) return;
         mode_ &= ~CopyBackOnDestroy;
-        detail::raiseCopyResult(transfer(cudaMemcpyDeviceToHost));
+        raiseCopyResult(transfer(cudaMemcpyDeviceToHost));
     }
 
-    const ManagedMemory<T, vexa::BlasAllocator>& memory() const { return memory_; }
+    const ManagedMemory<T, Allocator>& memory() const { return memory_; }
     // Null when nothing was allocated.
     T* deviceData() const { return memory_.data(); }
+    TransferMode mode() const { return mode_; }
+
+protected:
+    struct Layout {
+        std::uint64_t hostPitch, devicePitch, width, lines;
+    };
+
+    HostBinding(T* hostData, TransferMode mode) : hostData_(hostData), mode_(mode) {}
+    ~HostBinding() {
+        if (copyBackPending()) copyBackDroppingErrors([this] { copyBack(); });
+    }
+
+    bool moves() const { return copiesOnCreate(mode_) || copiesBack(mode_); }
+
+    // Called once the device copy exists, when the mode moves data: fixes the layout of
+    // the transfers and uploads when the mode asks for it. Only a binding whose start
+    // succeeded copies back: one whose construction failed leaves the host array alone.
+    void start(const Layout& layout) {
+        layout_ = layout;
+        if (copiesOnCreate(mode_)) raiseCopyResult(transfer(cudaMemcpyHostToDevice));
+        started_ = true;
+    }
+
+    ManagedMemory<T, Allocator> memory_;
+
+private:
+    bool copyBackPending() const { return started_ && copiesBack(mode_) && !memory_.empty(); }
+
+    cudaError_t transfer(cudaMemcpyKind kind) const {
+        const Layout& l = layout_;
+        const std::uint64_t hostSlice = checkedProduct(l.hostPitch, l.lines);
+        const std::uint64_t deviceSlice = checkedProduct(l.devicePitch, l.lines);
+        if (kind == cudaMemcpyHostToDevice)
+            return copy3D(memory_.data(), l.devicePitch, deviceSlice, hostData_, l.hostPitch, hostSlice, l.width,
+                          l.lines, 1, kind);
+        return copy3D(hostData_, l.hostPitch, hostSlice, memory_.data(), l.devicePitch, deviceSlice, l.width, l.lines,
+                      1, kind);
+    }
+
+    T* hostData_;
+    TransferMode mode_;
+    Layout layout_{};
+    bool started_ = false;
+};
+
+}  // namespace detail
+
+// A host matrix of size.x rows and size.y columns with leading dimension hostLd, bound
+// to a device copy whose columns are padded by the vexa::BlasAllocator rule. Only the
+// first size.x elements of each host column move.
+template <class T>
+class HostBoundMemory<T, vexa::BlasAllocator> : public detail::HostBinding<T, vexa::BlasAllocator> {
+public:
+    HostBoundMemory(dim3 size, T* hostData, int hostLd, TransferMode mode)
+        : detail::HostBinding<T, vexa::BlasAllocator>(hostData, isEmptySize(size) ? NoTransfer : mode),
+          rows_(size.x) {
+        if (this->mode() == NoTransfer) return;
+        if (this->moves() && (hostData == nullptr || hostLd < 1 || static_cast<unsigned>(hostLd) < size.x))
+            throw std::invalid_argument("host array cannot be bound");
+        this->memory_ = ManagedMemory<T, vexa::BlasAllocator>(size);
+        const std::uint64_t sz = sizeof(T);
+        if (this->moves())
+            this->start({checkedProduct(static_cast<std::uint64_t>(hostLd), sz), this->memory_.allocator().pitch(),
+                         std::uint64_t(size.x) * sz, size.y});
+    }
+
     // The pitch in elements, at least 1. Without a device copy (empty or absent array)
     // it is max(1, rows), which any leading-dimension check of the device form accepts.
     int deviceLd() const {
-        const std::uint64_t ld = memory_.empty() ? rows_ : memory_.allocator().pitch() / sizeof(T);
+        const auto& memory = this->memory_;
+        const std::uint64_t ld = memory.empty() ? rows_ : memory.allocator().pitch() / sizeof(T);
         return static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(1, ld), INT_MAX));
     }
-    TransferMode mode() const { return mode_; }
 
 private:
-    bool moves() const { return copiesOnCreate(mode_) || copiesBack(mode_); }
-    bool copyBackPending() const { return copiesBack(mode_) && !memory_.empty(); }
-
-    // One slice of size.x x size.y between the host layout and the device copy; only
-    // the first size.x elements of each host column move.
-    cudaError_t transfer(cudaMemcpyKind kind) const {
-        const dim3 size = memory_.size();
-        const std::uint64_t sz = sizeof(T);
-        const std::uint64_t devicePitch = memory_.allocator().pitch();
-        const std::uint64_t hostPitch = checkedProduct(static_cast<std::uint64_t>(hostLd_), sz);
-        const std::uint64_t width = std::uint64_t(size.x) * sz;
-        const std::uint64_t deviceSlice = checkedProduct(devicePitch, size.y);
-        const std::uint64_t hostSlice = checkedProduct(hostPitch, size.y);
-        if (kind == cudaMemcpyHostToDevice)
-            return copy3D(memory_.data(), devicePitch, deviceSlice, hostData_, hostPitch, hostSlice, width, size.y, 1,
-                          kind);
-        return copy3D(hostData_, hostPitch, hostSlice, memory_.data(), devicePitch, deviceSlice, width, size.y, 1,
-                      kind);
-    }
-
     unsigned rows_;
-    ManagedMemory<T, vexa::BlasAllocator> memory_;
-    T* hostData_;
-    int hostLd_;
-    TransferMode mode_;
 };
 
 // A strided host vector of n elements, gathered into a contiguous device vector of one
@@ -123,52 +151,24 @@ private:
 // BLAS meaning (the vector runs backwards through the storage), which the device form
 // receives as the increment deviceIncrement() = -1 over the gathered storage.
 template <class T>
-class HostBoundMemory<T, CudaAllocator> {
+class HostBoundMemory<T, CudaAllocator> : public detail::HostBinding<T, CudaAllocator> {
 public:
     HostBoundMemory(unsigned n, T* hostData, int stride, TransferMode mode)
-        : hostData_(hostData), stride_(stride), mode_(n == 0 ? NoTransfer : mode) {
-        if (mode_ == NoTransfer) return;
-        if (moves() && (hostData == nullptr || stride == 0)) throw std::invalid_argument("host vector cannot be bound");
-        memory_.reallocate(dim3(1, n, 1), false);
-        if (copiesOnCreate(mode_)) detail::raiseCopyResult(transfer(cudaMemcpyHostToDevice));
+        : detail::HostBinding<T, CudaAllocator>(hostData, n == 0 ? NoTransfer : mode), stride_(stride) {
+        if (this->mode() == NoTransfer) return;
+        if (this->moves() && (hostData == nullptr || stride == 0))
+            throw std::invalid_argument("host vector cannot be bound");
+        this->memory_.reallocate(dim3(1, n, 1), false);
+        const std::uint64_t sz = sizeof(T);
+        if (this->moves())
+            this->start({checkedProduct(std::uint64_t(std::abs(static_cast<long long>(stride))), sz), sz, sz, n});
     }
 
-    ~HostBoundMemory() {
-        if (copyBackPending()) detail::copyBackDroppingErrors([this] { copyBack(); });
-    }
-
-    HostBoundMemory(const HostBoundMemory&) = delete;
-    HostBoundMemory& operator=(const HostBoundMemory&) = delete;
-
-    void copyBack() {
-        if (!copyBackPending()) return;
-        mode_ &= ~CopyBackOnDestroy;
-        detail::raiseCopyResult(transfer(cudaMemcpyDeviceToHost));
-    }
-
-    const ManagedMemory<T, CudaAllocator>& memory() const { return memory_; }
-    T* deviceData() const { return memory_.data(); }
     // The increment the device form receives: the gathered elements are contiguous.
     int deviceIncrement() const { return stride_ < 0 ? -1 : 1; }
-    TransferMode mode() const { return mode_; }
 
 private:
-    bool moves() const { return copiesOnCreate(mode_) || copiesBack(mode_); }
-    bool copyBackPending() const { return copiesBack(mode_) && !memory_.empty(); }
-
-    cudaError_t transfer(cudaMemcpyKind kind) const {
-        const std::uint64_t n = memory_.cols(), sz = sizeof(T);
-        const std::uint64_t hostPitch = checkedProduct(std::uint64_t(std::abs(static_cast<long long>(stride_))), sz);
-        const std::uint64_t hostSlice = checkedProduct(hostPitch, n);
-        if (kind == cudaMemcpyHostToDevice)
-            return copy3D(memory_.data(), sz, n * sz, hostData_, hostPitch, hostSlice, sz, n, 1, kind);
-        return copy3D(hostData_, hostPitch, hostSlice, memory_.data(), sz, n * sz, sz, n, 1, kind);
-    }
-
-    ManagedMemory<T, CudaAllocator> memory_;
-    T* hostData_;
     int stride_;
-    TransferMode mode_;
 };
 
 }  // namespace cudalib

@@ -80,6 +80,11 @@ public:
         names_.push_back(std::move(name));
         entries_.push_back(gpusim::kernel<Fn>(names_.back().c_str(), sharedBytes));
     }
+    // The same under the name instanceName(base, templateArgs).
+    template <auto Fn>
+    void add(const char* base, std::initializer_list<const char*> templateArgs, std::size_t sharedBytes = 0) {
+        add<Fn>(instanceName(base, templateArgs), sharedBytes);
+    }
     std::size_t size() const { return entries_.size(); }
 
 private:
@@ -114,6 +119,15 @@ private:
     gpusim::KernelImage image_{};
     void** handle_ = nullptr;
 };
+
+// The list of a unit whose kernel templates run over the element type:
+// addInstances(list, T{}) adds the instances for T, for each of the four element types.
+template <class F>
+KernelList elementTypeKernels(F&& addInstances) {
+    KernelList list;
+    forEachElementType([&](auto tag) { addInstances(list, tag); });
+    return list;
+}
 
 // ---- Launch ------------------------------------------------------------------------
 

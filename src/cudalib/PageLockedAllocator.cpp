@@ -1,62 +1,32 @@
 #include "cudalib/PageLockedAllocator.h"
 
 #include "cudalib/Copy.h"
-#include "cudalib/Sizes.h"
-#include "runtime/Types.h"
+#include "runtime/Exceptions.h"
 
 #include <cstring>
 
 namespace cudalib {
 
-template <class T>
-T* PageLockedAllocator<T>::allocate(dim3 size) {
-    const std::size_t bytes = byteCount(elementCount(size), sizeof(T));
+namespace {
+
+void* allocatePageLocked(std::size_t bytes) {
     void* p = nullptr;
     CudaErrorCheck check(cudaMallocHost(&p, bytes));
-    return static_cast<T*>(p);
+    return p;
 }
 
-template <class T>
-void PageLockedAllocator<T>::deallocate(T* p) {
-    cudaFreeHost(p);
+void releasePageLocked(void* p) { cudaFreeHost(p); }
+
+void copyHost(void* dst, const void* src, std::size_t bytes, cudaMemcpyKind) { std::memcpy(dst, src, bytes); }
+
+void copyHost3D(void* dst, std::uint64_t dpitch, std::uint64_t dslice, const void* src, std::uint64_t spitch,
+                std::uint64_t sslice, std::uint64_t width, std::uint64_t rows, std::uint64_t count, cudaMemcpyKind) {
+    hostCopy3D(dst, dpitch, dslice, src, spitch, sslice, width, rows, count);
 }
 
-template <class T>
-void PageLockedAllocator<T>::copyIn(T* dst, const T* src, dim3 size) {
-    std::memcpy(dst, src, byteCount(elementCount(size), sizeof(T)));
-}
+}  // namespace
 
-template <class T>
-void PageLockedAllocator<T>::copyInRange(T* dst, const T* src, dim3, std::uint64_t start, std::uint64_t count) {
-    std::memcpy(dst + start, src, byteCount(count, sizeof(T)));
-}
-
-template <class T>
-void PageLockedAllocator<T>::copyOut(T* dst, const T* src, dim3 size) {
-    std::memcpy(dst, src, byteCount(elementCount(size), sizeof(T)));
-}
-
-template <class T>
-void PageLockedAllocator<T>::copyOutRange(T* dst, const T* src, dim3, std::uint64_t start, std::uint64_t count) {
-    std::memcpy(dst, src + start, byteCount(count, sizeof(T)));
-}
-
-// Both directions are the same host-to-host block copy.
-template <class T>
-void PageLockedAllocator<T>::copyIn2D(T* dst, dim3 dstPitch, const T* src, dim3 srcPitch, dim3 extent) {
-    const std::uint64_t sz = sizeof(T);
-    hostCopy3D(dst, dstPitch.x * sz, dstPitch.y * sz, src, srcPitch.x * sz, srcPitch.y * sz, extent.x * sz, extent.y,
-               extent.z);
-}
-
-template <class T>
-void PageLockedAllocator<T>::copyOut2D(T* dst, dim3 dstPitch, const T* src, dim3 srcPitch, dim3 extent) {
-    copyIn2D(dst, dstPitch, src, srcPitch, extent);
-}
-
-template class PageLockedAllocator<float>;
-template class PageLockedAllocator<double>;
-template class PageLockedAllocator<vexa::Complex<float>>;
-template class PageLockedAllocator<vexa::Complex<double>>;
+const PackedSpace kPageLockedSpace = {cudaMemcpyHostToHost, cudaMemcpyHostToHost, allocatePageLocked,
+                                      releasePageLocked,    copyHost,             copyHost3D};
 
 }  // namespace cudalib

@@ -83,10 +83,7 @@ vexaStatus hostSampleSwap(int m, int n, T* a, int lda, T* b, int ldb) {
     template vexaStatus deviceSampleSwap<T>(int, int, T*, int, T*, int);           \
     template vexaStatus hostSampleSwap<T>(int, int, T*, int, T*, int);
 
-VEXA_INSTANTIATE_SAMPLES(float)
-VEXA_INSTANTIATE_SAMPLES(double)
-VEXA_INSTANTIATE_SAMPLES(Complex<float>)
-VEXA_INSTANTIATE_SAMPLES(Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE_SAMPLES)
 
 #undef VEXA_INSTANTIATE_SAMPLES
 

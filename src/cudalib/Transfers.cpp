@@ -86,10 +86,7 @@ void setVectorAsync(int n, T* dst, const T* src, cudaStream_t stream) {
     template void setVector<T>(int, T*, const T*);                                       \
     template void setVectorAsync<T>(int, T*, const T*, cudaStream_t);
 
-VEXA_INSTANTIATE_TRANSFERS(float)
-VEXA_INSTANTIATE_TRANSFERS(double)
-VEXA_INSTANTIATE_TRANSFERS(vexa::Complex<float>)
-VEXA_INSTANTIATE_TRANSFERS(vexa::Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE_TRANSFERS)
 VEXA_INSTANTIATE_TRANSFERS(int)
 
 #undef VEXA_INSTANTIATE_TRANSFERS

@@ -82,10 +82,7 @@ void hostSterf(int n, T* d, T* e) {
     template void hostLascl<T>(char, int, int, RealOf<T>, RealOf<T>, int, int, T*, int);               \
     template void hostLaev2<T>(T, T, T, RealOf<T>*, RealOf<T>*, RealOf<T>*, T*);                       \
     template void hostLasq1<T>(int, RealOf<T>*, RealOf<T>*);
-VEXA_INSTANTIATE(float)
-VEXA_INSTANTIATE(double)
-VEXA_INSTANTIATE(Complex<float>)
-VEXA_INSTANTIATE(Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
 #undef VEXA_INSTANTIATE
 
 #define VEXA_INSTANTIATE_REAL(T)                                                                        \
@@ -97,8 +94,7 @@ VEXA_INSTANTIATE(Complex<double>)
     template void hostLas2<T>(T, T, T, T*, T*);                                                        \
     template void hostLartg<T>(T, T, T*, T*, T*);                                                      \
     template void hostSterf<T>(int, T*, T*);
-VEXA_INSTANTIATE_REAL(float)
-VEXA_INSTANTIATE_REAL(double)
+VEXA_FOR_EACH_REAL_TYPE(VEXA_INSTANTIATE_REAL)
 #undef VEXA_INSTANTIATE_REAL
 
 }  // namespace vexa

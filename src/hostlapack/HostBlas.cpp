@@ -162,15 +162,14 @@ void hostAxpy(int n, T alpha, const T* x, int incx, T* y, int incy) {
     template void hostGemm<T>(char, char, int, int, int, T, const T*, int, const T*, int, T, T*, int);    \
     template void hostCopy<T>(int, const T*, int, T*, int);                                               \
     template void hostAxpy<T>(int, T, const T*, int, T*, int);
-VEXA_INSTANTIATE(float)
-VEXA_INSTANTIATE(double)
-VEXA_INSTANTIATE(Complex<float>)
-VEXA_INSTANTIATE(Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
 #undef VEXA_INSTANTIATE
 
-template void hostSyrk<float>(char, char, int, int, float, const float*, int, float, float*, int);
-template void hostSyrk<double>(char, char, int, int, double, const double*, int, double, double*, int);
-template void hostScal<Complex<float>, float>(int, float, Complex<float>*, int);
-template void hostScal<Complex<double>, double>(int, double, Complex<double>*, int);
+// Real R only: the symmetric rank-k update and the real scaling of a complex vector.
+#define VEXA_INSTANTIATE_REAL(R)                                                          \
+    template void hostSyrk<R>(char, char, int, int, R, const R*, int, R, R*, int);        \
+    template void hostScal<Complex<R>, R>(int, R, Complex<R>*, int);
+VEXA_FOR_EACH_REAL_TYPE(VEXA_INSTANTIATE_REAL)
+#undef VEXA_INSTANTIATE_REAL
 
 }  // namespace vexa

@@ -139,10 +139,7 @@ void hostStein(int n, const RealOf<T>* d, const RealOf<T>* e, int m, const RealO
     template void hostGebak<T>(char, char, int, int, int, const RealOf<T>*, int, T*, int);                  \
     template void hostStein<T>(int, const RealOf<T>*, const RealOf<T>*, int, const RealOf<T>*, const int*,  \
                                const int*, T*, int, int*);
-VEXA_INSTANTIATE(float)
-VEXA_INSTANTIATE(double)
-VEXA_INSTANTIATE(Complex<float>)
-VEXA_INSTANTIATE(Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
 #undef VEXA_INSTANTIATE
 
 template void hostHseqr<float>(char, char, int, int, int, float*, int, float*, float*, float*, int);

@@ -65,10 +65,7 @@ void hostTrtri(char uplo, char diag, int n, T* A, int lda) {
     template void hostPbtrf<T>(char, int, int, T*, int);                    \
     template void hostGbtrf<T>(int, int, int, int, T*, int, int*);          \
     template void hostTrtri<T>(char, char, int, T*, int);
-VEXA_INSTANTIATE(float)
-VEXA_INSTANTIATE(double)
-VEXA_INSTANTIATE(Complex<float>)
-VEXA_INSTANTIATE(Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
 #undef VEXA_INSTANTIATE
 
 }  // namespace vexa

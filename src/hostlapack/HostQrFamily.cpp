@@ -73,10 +73,7 @@ void hostOrgrq(int m, int n, int k, T* A, int lda, const T* tau) {
     template void hostOrglq<T>(int, int, int, T*, int, const T*);        \
     template void hostOrgql<T>(int, int, int, T*, int, const T*);        \
     template void hostOrgrq<T>(int, int, int, T*, int, const T*);
-VEXA_INSTANTIATE(float)
-VEXA_INSTANTIATE(double)
-VEXA_INSTANTIATE(Complex<float>)
-VEXA_INSTANTIATE(Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
 #undef VEXA_INSTANTIATE
 
 }  // namespace vexa

@@ -99,10 +99,7 @@ void hostOrmtr(char side, char uplo, char trans, int m, int n, const T* A, int l
     template void hostOrmql<T>(char, char, int, int, int, const T*, int, const T*, T*, int);             \
     template void hostOrmrq<T>(char, char, int, int, int, const T*, int, const T*, T*, int);             \
     template void hostOrmtr<T>(char, char, char, int, int, const T*, int, const T*, T*, int);
-VEXA_INSTANTIATE(float)
-VEXA_INSTANTIATE(double)
-VEXA_INSTANTIATE(Complex<float>)
-VEXA_INSTANTIATE(Complex<double>)
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
 #undef VEXA_INSTANTIATE
 
 }  // namespace vexa

@@ -87,4 +87,10 @@ R absValue(const Complex<R>& a) { return std::hypot(a.x, a.y); }
 
 }  // namespace vexa
 
+// Expands MACRO(T) once for each element type (or each real type): the explicit
+// instantiations at the bottom of a routine's file.
+#define VEXA_FOR_EACH_ELEMENT_TYPE(MACRO) \
+    MACRO(float) MACRO(double) MACRO(vexa::Complex<float>) MACRO(vexa::Complex<double>)
+#define VEXA_FOR_EACH_REAL_TYPE(MACRO) MACRO(float) MACRO(double)
+
 #endif

@@ -101,6 +101,16 @@ Closing statusOf(Work&& work) {
     return Closing{status, vexa::errorInfo()};
 }
 
+// The outcome of an argument check: passes (info 0) or an argument error with `info`.
+inline void expectArgumentCheck(const Closing& got, int info) {
+    EXPECT_EQ(got.status, info == 0 ? vexaNoError : vexaArgumentError);
+    EXPECT_EQ(got.info, info);
+}
+
+// A non-null pointer for argument checks, which test pointers for null only.
+const int kSomething = 0;
+const void* const kValid = &kSomething;
+
 inline long launchesOf(const std::string& kernel) { return gpusim::control::launches(kernel); }
 inline long allLaunches() { return gpusim::control::counters().launches; }
 

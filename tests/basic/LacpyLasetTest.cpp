@@ -10,9 +10,6 @@
 namespace basictest {
 namespace {
 
-const int kSomething = 0;
-const void* const kValid = &kSomething;
-
 struct CheckCase {
     char uplo;
     int m, n;
@@ -41,9 +38,7 @@ TEST_F(LacpyLasetCheckTest, LacpyReportsTheFirstBadArgument) {
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.uplo << " m=" << c.m << " n=" << c.n << " lda=" << c.lda);
         char uplo = c.uplo;
-        const Closing got = statusOf([&] { lacpyCheckArgs(uplo, c.m, c.n, c.A, c.lda, c.B, c.ldb); });
-        EXPECT_EQ(got.status, c.info == 0 ? vexaNoError : vexaArgumentError);
-        EXPECT_EQ(got.info, c.info);
+        expectArgumentCheck(statusOf([&] { lacpyCheckArgs(uplo, c.m, c.n, c.A, c.lda, c.B, c.ldb); }), c.info);
     }
 }
 
@@ -60,9 +55,7 @@ TEST_F(LacpyLasetCheckTest, LasetReportsTheFirstBadArgument) {
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.uplo << " m=" << c.m << " n=" << c.n << " lda=" << c.lda);
         char uplo = c.uplo;
-        const Closing got = statusOf([&] { lasetCheckArgs(uplo, c.m, c.n, c.A, c.lda); });
-        EXPECT_EQ(got.status, c.info == 0 ? vexaNoError : vexaArgumentError);
-        EXPECT_EQ(got.info, c.info);
+        expectArgumentCheck(statusOf([&] { lasetCheckArgs(uplo, c.m, c.n, c.A, c.lda); }), c.info);
     }
 }
 

@@ -10,9 +10,6 @@
 namespace basictest {
 namespace {
 
-const int kSomething = 0;
-const void* const kValid = &kSomething;
-
 using LasclCheckTest = PlatformTest;
 
 TEST_F(LasclCheckTest, ReportsTheFirstBadArgumentAtLapacksPositions) {
@@ -54,10 +51,8 @@ TEST_F(LasclCheckTest, ReportsTheFirstBadArgumentAtLapacksPositions) {
         SCOPED_TRACE(testing::Message() << c.type << " kl=" << c.kl << " ku=" << c.ku << " cfrom=" << c.cfrom
                                         << " cto=" << c.cto << " m=" << c.m << " n=" << c.n << " lda=" << c.lda);
         char type = c.type;
-        const Closing got =
-            statusOf([&] { lasclCheckArgs(&type, c.kl, c.ku, c.cfrom, c.cto, c.m, c.n, c.A, c.lda); });
-        EXPECT_EQ(got.status, c.info == 0 ? vexaNoError : vexaArgumentError);
-        EXPECT_EQ(got.info, c.info);
+        expectArgumentCheck(
+            statusOf([&] { lasclCheckArgs(&type, c.kl, c.ku, c.cfrom, c.cto, c.m, c.n, c.A, c.lda); }), c.info);
     }
 }
 

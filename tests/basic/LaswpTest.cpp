@@ -9,9 +9,6 @@
 namespace basictest {
 namespace {
 
-const int kSomething = 0;
-const void* const kValid = &kSomething;
-
 using LaswpCheckTest = PlatformTest;
 
 TEST_F(LaswpCheckTest, ReportsTheFirstBadArgument) {
@@ -40,11 +37,9 @@ TEST_F(LaswpCheckTest, ReportsTheFirstBadArgument) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "n=" << c.n << " lda=" << c.lda << " k1=" << c.k1 << " k2=" << c.k2);
-        const Closing row = statusOf([&] { laswpCheckArgs(c.n, c.A, c.lda, c.k1, c.k2, c.ipiv, 1); });
-        EXPECT_EQ(row.info, c.rowInfo);
-        EXPECT_EQ(row.status, c.rowInfo == 0 ? vexaNoError : vexaArgumentError);
-        const Closing col = statusOf([&] { laswpColCheckArgs(c.n, c.A, c.lda, c.k1, c.k2, c.ipiv, 1); });
-        EXPECT_EQ(col.info, c.columnInfo);
+        expectArgumentCheck(statusOf([&] { laswpCheckArgs(c.n, c.A, c.lda, c.k1, c.k2, c.ipiv, 1); }), c.rowInfo);
+        expectArgumentCheck(statusOf([&] { laswpColCheckArgs(c.n, c.A, c.lda, c.k1, c.k2, c.ipiv, 1); }),
+                            c.columnInfo);
     }
 }
 

@@ -35,13 +35,6 @@ inline void realScal(Tag<Complex<double>>, const int* n, const double* a, Comple
 }
 }  // namespace expected
 
-// The letter the host routine must receive where the bridge rewrites (blasTrans).
-template <class T>
-char rewritten(char letter) {
-    if constexpr (vexa::isComplex<T>) return letter == 'T' ? 'C' : letter;
-    return letter == 'C' ? 'T' : letter;
-}
-
 template <class T>
 class HostBlasTest : public ::testing::Test {};
 TYPED_TEST_SUITE(HostBlasTest, ElementTypes);

@@ -27,8 +27,6 @@ template <class T>
 class HostEigenTest : public ::testing::Test {};
 TYPED_TEST_SUITE(HostEigenTest, ElementTypes);
 
-constexpr int kWork = 4096;
-
 TYPED_TEST(HostEigenTest, WrappersMatchTheirHostRoutines) {
     using T = TypeParam;
     using R = RealOf<T>;

@@ -35,15 +35,6 @@ template <class T>
 class HostOrthogonalTest : public ::testing::Test {};
 TYPED_TEST_SUITE(HostOrthogonalTest, ElementTypes);
 
-// The letter the host routine must receive where the bridge rewrites (blasTrans).
-template <class T>
-char rewritten(char letter) {
-    if constexpr (vexa::isComplex<T>) return letter == 'T' ? 'C' : letter;
-    return letter == 'C' ? 'T' : letter;
-}
-
-constexpr int kWork = 4096;  // ample workspace for the direct host calls
-
 TYPED_TEST(HostOrthogonalTest, ReflectorsAndApplicationOfQMatchTheHostRoutines) {
     using T = TypeParam;
     using Ops = Operands<T>;

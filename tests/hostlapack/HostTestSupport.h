@@ -28,6 +28,15 @@ using ElementTypes = ::testing::Types<float, double, Complex<float>, Complex<dou
 using RealTypes = ::testing::Types<float, double>;
 
 constexpr std::size_t kLetter = 1;
+constexpr int kWork = 4096;  // ample workspace for the direct host calls
+
+// The letter the host routine must receive where the bridge rewrites (blasTrans):
+// 'T' means the conjugate transpose for complex types, 'C' the transpose for real ones.
+template <class T>
+char rewritten(char letter) {
+    if constexpr (vexa::isComplex<T>) return letter == 'T' ? 'C' : letter;
+    return letter == 'C' ? 'T' : letter;
+}
 
 // Deterministic values in (-1, 1); complex values get both parts.
 template <class T>
