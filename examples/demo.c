@@ -1,5 +1,13 @@
-/* libvexa demo: the GPUs the library sees, the one it works on, and its status texts. */
+/* libvexa demo: the GPUs the library sees, the one it works on, its status texts, and
+   matrix products through the BLAS functions in host form and device form. */
+#include <float.h>
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <cuda_runtime.h>
 
 #include "vexa.h"
 
@@ -13,6 +21,197 @@ static int report(const char* what, vexaStatus status) {
         return 1;
     }
     return 0;
+}
+
+
+/* ---- Matrix products ------------------------------------------------------------------- */
+
+static double seconds(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+/* Entries in [-1, 1]; for complex matrices n counts the real numbers. */
+static void fillRandom(float* x, size_t n) {
+    size_t i;
+    for (i = 0; i < n; ++i) x[i] = 2.0f * (float)rand() / (float)RAND_MAX - 1.0f;
+}
+static void fillRandomDouble(double* x, size_t n) {
+    size_t i;
+    for (i = 0; i < n; ++i) x[i] = 2.0 * (double)rand() / (double)RAND_MAX - 1.0;
+}
+
+/* C := alpha A B + beta C by plain loops (column-major, leading dimension = rows). */
+static void referenceSgemm(int m, int n, int k, float alpha, const float* a, const float* b, float beta, float* c) {
+    int i, j, l;
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < m; ++i) {
+            double sum = 0.0;
+            for (l = 0; l < k; ++l) sum += (double)a[i + (size_t)m * l] * b[l + (size_t)k * j];
+            c[i + (size_t)m * j] = (float)(alpha * sum + beta * c[i + (size_t)m * j]);
+        }
+}
+
+/* C := alpha A^H B + beta C, A k x m, B k x n, complex numbers as (re, im) pairs. */
+static void referenceZgemmConjugate(int m, int n, int k, vexaDoubleComplex alpha, const vexaDoubleComplex* a,
+                                    const vexaDoubleComplex* b, vexaDoubleComplex beta, vexaDoubleComplex* c) {
+    int i, j, l;
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < m; ++i) {
+            double re = 0.0, im = 0.0;
+            vexaDoubleComplex* cij = &c[i + (size_t)m * j];
+            double cre = cij->re, cim = cij->im;
+            for (l = 0; l < k; ++l) {
+                const vexaDoubleComplex x = a[l + (size_t)k * i], y = b[l + (size_t)k * j];
+                re += x.re * y.re + x.im * y.im; /* conj(x) y */
+                im += x.re * y.im - x.im * y.re;
+            }
+            cij->re = alpha.re * re - alpha.im * im + beta.re * cre - beta.im * cim;
+            cij->im = alpha.re * im + alpha.im * re + beta.re * cim + beta.im * cre;
+        }
+}
+
+/* max |x - y| / (k eps max(|entries|)) over n real numbers: a few units for a correct product. */
+static double scaledDifference(const float* x, const float* y, size_t n, int k, double eps, double scale) {
+    double d = 0.0;
+    size_t i;
+    for (i = 0; i < n; ++i)
+        if (fabs((double)x[i] - (double)y[i]) > d) d = fabs((double)x[i] - (double)y[i]);
+    return d / ((double)k * eps * scale);
+}
+static double scaledDifferenceDouble(const double* x, const double* y, size_t n, int k, double eps, double scale) {
+    double d = 0.0;
+    size_t i;
+    for (i = 0; i < n; ++i)
+        if (fabs(x[i] - y[i]) > d) d = fabs(x[i] - y[i]);
+    return d / ((double)k * eps * scale);
+}
+
+/* sgemm of order n, host form then device form, against the plain loops. */
+static int demoSgemm(int n) {
+    const size_t count = (size_t)n * n;
+    const float alpha = 1.5f, beta = -0.5f;
+    float* a = malloc(count * sizeof(float));
+    float* b = malloc(count * sizeof(float));
+    float* c0 = malloc(count * sizeof(float));
+    float* c = malloc(count * sizeof(float));
+    float* ref = malloc(count * sizeof(float));
+    float *dA = NULL, *dB = NULL, *dC = NULL;
+    double t, tHost, tDevice, tLoops;
+    int failed = 0;
+    if (!a || !b || !c0 || !c || !ref) {
+        fprintf(stderr, "out of host memory\n");
+        failed = 1;
+        goto done;
+    }
+    fillRandom(a, count);
+    fillRandom(b, count);
+    fillRandom(c0, count);
+
+    memcpy(ref, c0, count * sizeof(float));
+    t = seconds();
+    referenceSgemm(n, n, n, alpha, a, b, beta, ref);
+    tLoops = seconds() - t;
+
+    memcpy(c, c0, count * sizeof(float));
+    t = seconds();
+    if ((failed = report("vexaSgemm", vexaSgemm('N', 'N', n, n, n, alpha, a, n, b, n, beta, c, n)))) goto done;
+    tHost = seconds() - t;
+    printf("  vexaSgemm        n = %d: %8.4f s, residual %.2f (plain loops %.4f s)\n", n, tHost,
+           scaledDifference(c, ref, count, n, FLT_EPSILON, 2.0), tLoops);
+
+    if (cudaMalloc((void**)&dA, count * sizeof(float)) != cudaSuccess ||
+        cudaMalloc((void**)&dB, count * sizeof(float)) != cudaSuccess ||
+        cudaMalloc((void**)&dC, count * sizeof(float)) != cudaSuccess) {
+        fprintf(stderr, "cudaMalloc failed\n");
+        failed = 1;
+        goto done;
+    }
+    cudaMemcpy(dA, a, count * sizeof(float), cudaMemcpyHostToDevice);
+    cudaMemcpy(dB, b, count * sizeof(float), cudaMemcpyHostToDevice);
+    cudaMemcpy(dC, c0, count * sizeof(float), cudaMemcpyHostToDevice);
+    t = seconds();
+    if ((failed = report("vexaDeviceSgemm", vexaDeviceSgemm('N', 'N', n, n, n, alpha, dA, n, dB, n, beta, dC, n))))
+        goto done;
+    tDevice = seconds() - t;
+    cudaMemcpy(c, dC, count * sizeof(float), cudaMemcpyDeviceToHost);
+    printf("  vexaDeviceSgemm  n = %d: %8.4f s, residual %.2f\n", n, tDevice,
+           scaledDifference(c, ref, count, n, FLT_EPSILON, 2.0));
+
+done:
+    cudaFree(dA);
+    cudaFree(dB);
+    cudaFree(dC);
+    free(a);
+    free(b);
+    free(c0);
+    free(c);
+    free(ref);
+    return failed;
+}
+
+/* zgemm C := alpha A^H B + beta C of order n, host form then device form. */
+static int demoZgemm(int n) {
+    const size_t count = (size_t)n * n;
+    const vexaDoubleComplex alpha = {0.5, -1.0}, beta = {0.25, 0.75};
+    vexaDoubleComplex* a = malloc(count * sizeof *a);
+    vexaDoubleComplex* b = malloc(count * sizeof *b);
+    vexaDoubleComplex* c0 = malloc(count * sizeof *c0);
+    vexaDoubleComplex* c = malloc(count * sizeof *c);
+    vexaDoubleComplex* ref = malloc(count * sizeof *ref);
+    vexaDoubleComplex *dA = NULL, *dB = NULL, *dC = NULL;
+    double t, tHost, tDevice, tLoops;
+    int failed = 0;
+    if (!a || !b || !c0 || !c || !ref) {
+        fprintf(stderr, "out of host memory\n");
+        failed = 1;
+        goto done;
+    }
+    fillRandomDouble((double*)a, 2 * count);
+    fillRandomDouble((double*)b, 2 * count);
+    fillRandomDouble((double*)c0, 2 * count);
+
+    memcpy(ref, c0, count * sizeof *ref);
+    t = seconds();
+    referenceZgemmConjugate(n, n, n, alpha, a, b, beta, ref);
+    tLoops = seconds() - t;
+
+    memcpy(c, c0, count * sizeof *c);
+    t = seconds();
+    if ((failed = report("vexaZgemm", vexaZgemm('C', 'N', n, n, n, alpha, a, n, b, n, beta, c, n)))) goto done;
+    tHost = seconds() - t;
+    printf("  vexaZgemm ('C')  n = %d: %8.4f s, residual %.2f (plain loops %.4f s)\n", n, tHost,
+           scaledDifferenceDouble((double*)c, (double*)ref, 2 * count, n, DBL_EPSILON, 6.0), tLoops);
+
+    if (cudaMalloc((void**)&dA, count * sizeof *a) != cudaSuccess ||
+        cudaMalloc((void**)&dB, count * sizeof *b) != cudaSuccess ||
+        cudaMalloc((void**)&dC, count * sizeof *c) != cudaSuccess) {
+        fprintf(stderr, "cudaMalloc failed\n");
+        failed = 1;
+        goto done;
+    }
+    cudaMemcpy(dA, a, count * sizeof *a, cudaMemcpyHostToDevice);
+    cudaMemcpy(dB, b, count * sizeof *b, cudaMemcpyHostToDevice);
+    cudaMemcpy(dC, c0, count * sizeof *c0, cudaMemcpyHostToDevice);
+    t = seconds();
+    if ((failed = report("vexaDeviceZgemm", vexaDeviceZgemm('C', 'N', n, n, n, alpha, dA, n, dB, n, beta, dC, n))))
+        goto done;
+    tDevice = seconds() - t;
+    cudaMemcpy(c, dC, count * sizeof *c, cudaMemcpyDeviceToHost);
+    printf("  vexaDeviceZgemm  n = %d: %8.4f s, residual %.2f\n", n, tDevice,
+           scaledDifferenceDouble((double*)c, (double*)ref, 2 * count, n, DBL_EPSILON, 6.0));
+
+done:
+    cudaFree(dA);
+    cudaFree(dB);
+    cudaFree(dC);
+    free(a);
+    free(b);
+    free(c0);
+    free(c);
+    free(ref);
+    return failed;
 }
 
 int main(void) {
@@ -56,6 +255,14 @@ int main(void) {
     /* A refused argument: the last status and its error info. */
     vexaSelectDevice(count);
     printf("\nvexaSelectDevice(%d): status %d, info %d\n", count, (int)vexaGetLastStatus(), vexaGetErrorInfo());
+
+    /* Matrix products, with residuals max|C - C_loops| / (n eps max|terms|). */
+    printf("\nMatrix products (residual: max |C - C_loops| / (n eps scale), a few units is right):\n");
+    srand(1);
+    if (demoSgemm(300) || demoZgemm(200)) {
+        vexaShutdown();
+        return 1;
+    }
 
     vexaShutdown();
     return 0;

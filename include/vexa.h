@@ -28,6 +28,19 @@ typedef enum vexaStatus {
     vexaRuntimeError = 10
 } vexaStatus;
 
+/* ---- Complex numbers --------------------------------------------------------------- */
+
+/* A complex number at the C interface: real part first, then imaginary part. Complex
+   scalars pass by value, complex arrays as pointers to interleaved pairs. */
+typedef struct vexaFloatComplex {
+    float re;
+    float im;
+} vexaFloatComplex;
+typedef struct vexaDoubleComplex {
+    double re;
+    double im;
+} vexaDoubleComplex;
+
 /* ---- Management ------------------------------------------------------------------ */
 
 /* Starts the library for the calling thread (registers it); the first successful call
@@ -56,6 +69,203 @@ VEXA_API const char* vexaGetStatusString(vexaStatus status);
 /* A detailed message for a status and its error info, cut to size - 1 characters and
    zero-terminated. */
 VEXA_API vexaStatus vexaGetErrorInfoString(vexaStatus status, int info, char* buffer, int size);
+
+/* ---- BLAS --------------------------------------------------------------------------- */
+/* Each routine in two forms with the same arguments: vexa<P><routine> takes host arrays,
+   which it copies to the GPU and back; vexaDevice<P><routine> takes GPU arrays. Matrices are
+   column-major with a leading dimension; option letters are accepted in either case. */
+
+/* gemm: C := alpha op(A) op(B) + beta C, op(X) = X, X^T or X^H ('N', 'T', 'C'); C is m x n. */
+VEXA_API vexaStatus vexaSgemm(char transa, char transb, int m, int n, int k, float alpha, const float* a, int lda,
+                              const float* b, int ldb, float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDgemm(char transa, char transb, int m, int n, int k, double alpha, const double* a,
+                              int lda, const double* b, int ldb, double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaCgemm(char transa, char transb, int m, int n, int k, vexaFloatComplex alpha,
+                              const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                              vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaZgemm(char transa, char transb, int m, int n, int k, vexaDoubleComplex alpha,
+                              const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                              vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceSgemm(char transa, char transb, int m, int n, int k, float alpha, const float* a,
+                                    int lda, const float* b, int ldb, float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDeviceDgemm(char transa, char transb, int m, int n, int k, double alpha, const double* a,
+                                    int lda, const double* b, int ldb, double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaDeviceCgemm(char transa, char transb, int m, int n, int k, vexaFloatComplex alpha,
+                                    const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                                    vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceZgemm(char transa, char transb, int m, int n, int k, vexaDoubleComplex alpha,
+                                    const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                                    vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+
+/* gemv: y := alpha op(A) x + beta y, op(A) = A, A^T or A^H; A is m x n. */
+VEXA_API vexaStatus vexaSgemv(char trans, int m, int n, float alpha, const float* a, int lda, const float* x,
+                              int incx, float beta, float* y, int incy);
+VEXA_API vexaStatus vexaDgemv(char trans, int m, int n, double alpha, const double* a, int lda, const double* x,
+                              int incx, double beta, double* y, int incy);
+VEXA_API vexaStatus vexaCgemv(char trans, int m, int n, vexaFloatComplex alpha, const vexaFloatComplex* a, int lda,
+                              const vexaFloatComplex* x, int incx, vexaFloatComplex beta, vexaFloatComplex* y,
+                              int incy);
+VEXA_API vexaStatus vexaZgemv(char trans, int m, int n, vexaDoubleComplex alpha, const vexaDoubleComplex* a,
+                              int lda, const vexaDoubleComplex* x, int incx, vexaDoubleComplex beta,
+                              vexaDoubleComplex* y, int incy);
+VEXA_API vexaStatus vexaDeviceSgemv(char trans, int m, int n, float alpha, const float* a, int lda, const float* x,
+                                    int incx, float beta, float* y, int incy);
+VEXA_API vexaStatus vexaDeviceDgemv(char trans, int m, int n, double alpha, const double* a, int lda,
+                                    const double* x, int incx, double beta, double* y, int incy);
+VEXA_API vexaStatus vexaDeviceCgemv(char trans, int m, int n, vexaFloatComplex alpha, const vexaFloatComplex* a,
+                                    int lda, const vexaFloatComplex* x, int incx, vexaFloatComplex beta,
+                                    vexaFloatComplex* y, int incy);
+VEXA_API vexaStatus vexaDeviceZgemv(char trans, int m, int n, vexaDoubleComplex alpha, const vexaDoubleComplex* a,
+                                    int lda, const vexaDoubleComplex* x, int incx, vexaDoubleComplex beta,
+                                    vexaDoubleComplex* y, int incy);
+
+/* symm: C := alpha A B + beta C (side 'L') or alpha B A + beta C (side 'R'), A symmetric with its
+   uplo triangle stored; for C and Z, A is Hermitian (the same product as hemm). */
+VEXA_API vexaStatus vexaSsymm(char side, char uplo, int m, int n, float alpha, const float* a, int lda,
+                              const float* b, int ldb, float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDsymm(char side, char uplo, int m, int n, double alpha, const double* a, int lda,
+                              const double* b, int ldb, double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaCsymm(char side, char uplo, int m, int n, vexaFloatComplex alpha,
+                              const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                              vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaZsymm(char side, char uplo, int m, int n, vexaDoubleComplex alpha,
+                              const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                              vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceSsymm(char side, char uplo, int m, int n, float alpha, const float* a, int lda,
+                                    const float* b, int ldb, float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDeviceDsymm(char side, char uplo, int m, int n, double alpha, const double* a, int lda,
+                                    const double* b, int ldb, double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaDeviceCsymm(char side, char uplo, int m, int n, vexaFloatComplex alpha,
+                                    const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                                    vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceZsymm(char side, char uplo, int m, int n, vexaDoubleComplex alpha,
+                                    const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                                    vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+
+/* hemm: As symm with a Hermitian A. */
+VEXA_API vexaStatus vexaChemm(char side, char uplo, int m, int n, vexaFloatComplex alpha,
+                              const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                              vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaZhemm(char side, char uplo, int m, int n, vexaDoubleComplex alpha,
+                              const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                              vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceChemm(char side, char uplo, int m, int n, vexaFloatComplex alpha,
+                                    const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                                    vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceZhemm(char side, char uplo, int m, int n, vexaDoubleComplex alpha,
+                                    const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                                    vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+
+/* syrk: C := alpha A A^T + beta C (trans 'N') or alpha A^T A + beta C; C is n x n symmetric, only its
+   uplo triangle is referenced (complex symmetric for C and Z). */
+VEXA_API vexaStatus vexaSsyrk(char uplo, char trans, int n, int k, float alpha, const float* a, int lda,
+                              float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDsyrk(char uplo, char trans, int n, int k, double alpha, const double* a, int lda,
+                              double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaCsyrk(char uplo, char trans, int n, int k, vexaFloatComplex alpha,
+                              const vexaFloatComplex* a, int lda, vexaFloatComplex beta, vexaFloatComplex* c,
+                              int ldc);
+VEXA_API vexaStatus vexaZsyrk(char uplo, char trans, int n, int k, vexaDoubleComplex alpha,
+                              const vexaDoubleComplex* a, int lda, vexaDoubleComplex beta, vexaDoubleComplex* c,
+                              int ldc);
+VEXA_API vexaStatus vexaDeviceSsyrk(char uplo, char trans, int n, int k, float alpha, const float* a, int lda,
+                                    float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDeviceDsyrk(char uplo, char trans, int n, int k, double alpha, const double* a, int lda,
+                                    double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaDeviceCsyrk(char uplo, char trans, int n, int k, vexaFloatComplex alpha,
+                                    const vexaFloatComplex* a, int lda, vexaFloatComplex beta, vexaFloatComplex* c,
+                                    int ldc);
+VEXA_API vexaStatus vexaDeviceZsyrk(char uplo, char trans, int n, int k, vexaDoubleComplex alpha,
+                                    const vexaDoubleComplex* a, int lda, vexaDoubleComplex beta,
+                                    vexaDoubleComplex* c, int ldc);
+
+/* herk: C := alpha A A^H + beta C (trans 'N') or alpha A^H A + beta C, alpha and beta real; C Hermitian. */
+VEXA_API vexaStatus vexaCherk(char uplo, char trans, int n, int k, float alpha, const vexaFloatComplex* a, int lda,
+                              float beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaZherk(char uplo, char trans, int n, int k, double alpha, const vexaDoubleComplex* a,
+                              int lda, double beta, vexaDoubleComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceCherk(char uplo, char trans, int n, int k, float alpha, const vexaFloatComplex* a,
+                                    int lda, float beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceZherk(char uplo, char trans, int n, int k, double alpha, const vexaDoubleComplex* a,
+                                    int lda, double beta, vexaDoubleComplex* c, int ldc);
+
+/* syr2k: C := alpha A B^T + alpha B A^T + beta C (trans 'N'), or with A^T B and B^T A; for C and Z this
+   is the Hermitian rank-2k update of her2k ('T' means the conjugate transpose, only the real part
+   of beta is used). */
+VEXA_API vexaStatus vexaSsyr2k(char uplo, char trans, int n, int k, float alpha, const float* a, int lda,
+                               const float* b, int ldb, float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDsyr2k(char uplo, char trans, int n, int k, double alpha, const double* a, int lda,
+                               const double* b, int ldb, double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaCsyr2k(char uplo, char trans, int n, int k, vexaFloatComplex alpha,
+                               const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                               vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaZsyr2k(char uplo, char trans, int n, int k, vexaDoubleComplex alpha,
+                               const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                               vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceSsyr2k(char uplo, char trans, int n, int k, float alpha, const float* a, int lda,
+                                     const float* b, int ldb, float beta, float* c, int ldc);
+VEXA_API vexaStatus vexaDeviceDsyr2k(char uplo, char trans, int n, int k, double alpha, const double* a, int lda,
+                                     const double* b, int ldb, double beta, double* c, int ldc);
+VEXA_API vexaStatus vexaDeviceCsyr2k(char uplo, char trans, int n, int k, vexaFloatComplex alpha,
+                                     const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                                     vexaFloatComplex beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceZsyr2k(char uplo, char trans, int n, int k, vexaDoubleComplex alpha,
+                                     const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                                     vexaDoubleComplex beta, vexaDoubleComplex* c, int ldc);
+
+/* her2k: C := alpha A B^H + conj(alpha) B A^H + beta C (trans 'N'), or with A^H B and B^H A; beta real. */
+VEXA_API vexaStatus vexaCher2k(char uplo, char trans, int n, int k, vexaFloatComplex alpha,
+                               const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb, float beta,
+                               vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaZher2k(char uplo, char trans, int n, int k, vexaDoubleComplex alpha,
+                               const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                               double beta, vexaDoubleComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceCher2k(char uplo, char trans, int n, int k, vexaFloatComplex alpha,
+                                     const vexaFloatComplex* a, int lda, const vexaFloatComplex* b, int ldb,
+                                     float beta, vexaFloatComplex* c, int ldc);
+VEXA_API vexaStatus vexaDeviceZher2k(char uplo, char trans, int n, int k, vexaDoubleComplex alpha,
+                                     const vexaDoubleComplex* a, int lda, const vexaDoubleComplex* b, int ldb,
+                                     double beta, vexaDoubleComplex* c, int ldc);
+
+/* trmm: B := alpha op(A) B (side 'L') or alpha B op(A) (side 'R'), A triangular (uplo, diag 'N'/'U'). */
+VEXA_API vexaStatus vexaStrmm(char side, char uplo, char transa, char diag, int m, int n, float alpha,
+                              const float* a, int lda, float* b, int ldb);
+VEXA_API vexaStatus vexaDtrmm(char side, char uplo, char transa, char diag, int m, int n, double alpha,
+                              const double* a, int lda, double* b, int ldb);
+VEXA_API vexaStatus vexaCtrmm(char side, char uplo, char transa, char diag, int m, int n, vexaFloatComplex alpha,
+                              const vexaFloatComplex* a, int lda, vexaFloatComplex* b, int ldb);
+VEXA_API vexaStatus vexaZtrmm(char side, char uplo, char transa, char diag, int m, int n, vexaDoubleComplex alpha,
+                              const vexaDoubleComplex* a, int lda, vexaDoubleComplex* b, int ldb);
+VEXA_API vexaStatus vexaDeviceStrmm(char side, char uplo, char transa, char diag, int m, int n, float alpha,
+                                    const float* a, int lda, float* b, int ldb);
+VEXA_API vexaStatus vexaDeviceDtrmm(char side, char uplo, char transa, char diag, int m, int n, double alpha,
+                                    const double* a, int lda, double* b, int ldb);
+VEXA_API vexaStatus vexaDeviceCtrmm(char side, char uplo, char transa, char diag, int m, int n,
+                                    vexaFloatComplex alpha, const vexaFloatComplex* a, int lda,
+                                    vexaFloatComplex* b, int ldb);
+VEXA_API vexaStatus vexaDeviceZtrmm(char side, char uplo, char transa, char diag, int m, int n,
+                                    vexaDoubleComplex alpha, const vexaDoubleComplex* a, int lda,
+                                    vexaDoubleComplex* b, int ldb);
+
+/* trsm: Solves op(A) X = alpha B (side 'L') or X op(A) = alpha B (side 'R'); X overwrites B. */
+VEXA_API vexaStatus vexaStrsm(char side, char uplo, char transa, char diag, int m, int n, float alpha,
+                              const float* a, int lda, float* b, int ldb);
+VEXA_API vexaStatus vexaDtrsm(char side, char uplo, char transa, char diag, int m, int n, double alpha,
+                              const double* a, int lda, double* b, int ldb);
+VEXA_API vexaStatus vexaCtrsm(char side, char uplo, char transa, char diag, int m, int n, vexaFloatComplex alpha,
+                              const vexaFloatComplex* a, int lda, vexaFloatComplex* b, int ldb);
+VEXA_API vexaStatus vexaZtrsm(char side, char uplo, char transa, char diag, int m, int n, vexaDoubleComplex alpha,
+                              const vexaDoubleComplex* a, int lda, vexaDoubleComplex* b, int ldb);
+VEXA_API vexaStatus vexaDeviceStrsm(char side, char uplo, char transa, char diag, int m, int n, float alpha,
+                                    const float* a, int lda, float* b, int ldb);
+VEXA_API vexaStatus vexaDeviceDtrsm(char side, char uplo, char transa, char diag, int m, int n, double alpha,
+                                    const double* a, int lda, double* b, int ldb);
+VEXA_API vexaStatus vexaDeviceCtrsm(char side, char uplo, char transa, char diag, int m, int n,
+                                    vexaFloatComplex alpha, const vexaFloatComplex* a, int lda,
+                                    vexaFloatComplex* b, int ldb);
+VEXA_API vexaStatus vexaDeviceZtrsm(char side, char uplo, char transa, char diag, int m, int n,
+                                    vexaDoubleComplex alpha, const vexaDoubleComplex* a, int lda,
+                                    vexaDoubleComplex* b, int ldb);
 
 #ifdef __cplusplus
 }

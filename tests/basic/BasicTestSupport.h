@@ -12,6 +12,7 @@
 #include <gpusim_control.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <random>
@@ -48,6 +49,15 @@ public:
         std::vector<T> values(n_);
         EXPECT_EQ(cudaMemcpy(values.data(), ptr_, n_ * sizeof(T), cudaMemcpyDeviceToHost), cudaSuccess);
         return values;
+    }
+    // One element at a time, for arrays too large to copy whole.
+    void put(std::size_t k, const T& value) {
+        ASSERT_EQ(cudaMemcpy(ptr_ + k, &value, sizeof(T), cudaMemcpyHostToDevice), cudaSuccess);
+    }
+    T get(std::size_t k) const {
+        T value{};
+        EXPECT_EQ(cudaMemcpy(&value, ptr_ + k, sizeof(T), cudaMemcpyDeviceToHost), cudaSuccess);
+        return value;
     }
 
 private:
@@ -125,6 +135,21 @@ class TypedPlatformTest : public PlatformTest {};
 
 template <class T>
 constexpr Real<T> eps() { return std::numeric_limits<Real<T>>::epsilon(); }
+
+// Element-wise agreement to a relative tolerance: |got - want| <= tol max(|got|, |want|),
+// or a difference below the smallest normal number. Reports the first element that
+// disagrees.
+template <class T>
+void expectClose(const std::vector<T>& got, const std::vector<T>& want, Real<T> tol) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const Real<T> d = vexa::absValue(got[i] - want[i]);
+        const Real<T> scale = std::max(vexa::absValue(got[i]), vexa::absValue(want[i]));
+        if (d <= tol * scale || d <= std::numeric_limits<Real<T>>::min()) continue;
+        ADD_FAILURE() << "element " << i << " differs by " << d << " at magnitude " << scale;
+        return;
+    }
+}
 
 }  // namespace basictest
 

@@ -1,0 +1,48 @@
+// Pieces of the level-3 argument checks: the in-place upper-casing of option letters, and
+// the check of the triangular routines (trmm, trsm), which tests the letters first, then
+// the sizes and leading dimensions, then, unless the problem is empty, the pointers. The
+// two differ in the letter set of uplo (same members) and in whether a leading dimension
+// must be at least 1.
+#ifndef VEXA_BLAS_LEVEL3CHECKS_H
+#define VEXA_BLAS_LEVEL3CHECKS_H
+
+#include "runtime/Exceptions.h"
+#include "runtime/Tuning.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vexa {
+namespace detail {
+
+// Upper-cases an option letter in place (C library toupper).
+inline void upperCase(char& letter) { letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
+
+// Argument positions: side 1, uplo 2, transa 3, diag 4, m 5, n 6, alpha 7, A 8, lda 9,
+// B 10, ldb 11.
+inline void checkTriangularArgs(const char* uploSet, bool leadingDimensionAtLeastOne, char& side, char& uplo,
+                                char& transa, char& diag, int m, int n, const void* a, int lda, const void* b,
+                                int ldb) {
+    upperCase(side);
+    upperCase(uplo);
+    upperCase(transa);
+    upperCase(diag);
+    if (!isOneOf(side, "LR")) throwArgumentError(-1);
+    if (!isOneOf(uplo, uploSet)) throwArgumentError(-2);
+    if (!isOneOf(transa, "NTC")) throwArgumentError(-3);
+    if (!isOneOf(diag, "UN")) throwArgumentError(-4);
+    if (m < 0) throwArgumentError(-5);
+    if (n < 0) throwArgumentError(-6);
+    const int floor = leadingDimensionAtLeastOne ? 1 : 0;
+    const int k = side == 'L' ? m : n;  // order of A
+    if (lda < std::max(floor, k)) throwArgumentError(-9);
+    if (ldb < std::max(floor, m)) throwArgumentError(-11);
+    if (m == 0 || n == 0) return;
+    if (a == nullptr) throwArgumentError(-8);
+    if (b == nullptr) throwArgumentError(-10);
+}
+
+}  // namespace detail
+}  // namespace vexa
+
+#endif
