@@ -64,10 +64,9 @@ void gemvt_k(gpusim::Block& b, int m, int n, T alpha, int mfull, const T* A, int
                 const int tx = int(t.threadIdx.x), ty = int(t.threadIdx.y);
                 const std::int64_t i = rs + tx;
                 const bool rowIn = !Tail || i < m;
-                const T* column = A + i + (col0 + ty) * ld;
-                const std::int64_t j = col0 + ty;
-                tile[tx * kPitch + ty] = (rowIn && (!Edge || j < n)) ? column[0] : T(0);
-                tile[tx * kPitch + ty + BY] = (rowIn && (!Edge || j + BY < n)) ? column[BY * ld] : T(0);
+                auto element = [&](std::int64_t j) { return (rowIn && (!Edge || j < n)) ? A[i + j * ld] : T(0); };
+                tile[tx * kPitch + ty] = element(col0 + ty);
+                tile[tx * kPitch + ty + BY] = element(col0 + ty + BY);
             });
             // thread (tx, ty) adds tile rows ty and ty + BY of column tx
             b.threads([&](const gpusim::Thread& t) {

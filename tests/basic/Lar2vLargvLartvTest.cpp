@@ -7,8 +7,9 @@
 #include "basic/lartv.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
-#include <string>
+#include <utility>
 
 extern "C" {
 void slar2v_(const int*, float*, float*, float*, const int*, const float*, const float*, const int*);

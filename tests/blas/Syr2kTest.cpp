@@ -105,12 +105,11 @@ void checkRank2k(Routine routine, Path path, char uplo, char trans, int n, int k
 }
 
 TYPED_TEST(Syr2kResults, SingleCallForEveryUploAndTrans) {
-    const char transposed = vexa::isComplex<TypeParam> ? 'C' : 'T';
     for (char uplo : {'U', 'L'}) {
         checkRank2k<TypeParam>(Routine::Syr2k, Path::Entry, uplo, 'N', 31, 19);
         checkRank2k<TypeParam>(Routine::Syr2k, Path::Entry, uplo, 'T', 31, 19);
         checkRank2k<TypeParam>(Routine::Her2k, Path::Entry, uplo, 'N', 31, 19);
-        checkRank2k<TypeParam>(Routine::Her2k, Path::Entry, uplo, transposed == 'C' ? 'C' : 'C', 31, 19);
+        checkRank2k<TypeParam>(Routine::Her2k, Path::Entry, uplo, 'C', 31, 19);
     }
 }
 
