@@ -26,10 +26,18 @@ template <class T>
 using Other = typename vexa::OtherPrecision<T>::type;
 
 // The host's whole-matrix conversion, source to destination, in LAPACK's argument order.
-void hostLag2(int m, int n, const float* a, int lda, double* b, int ldb, int* info) { slag2d_(&m, &n, a, &lda, b, &ldb, info); }
-void hostLag2(int m, int n, const double* a, int lda, float* b, int ldb, int* info) { dlag2s_(&m, &n, a, &lda, b, &ldb, info); }
-void hostLag2(int m, int n, const Complex<float>* a, int lda, Complex<double>* b, int ldb, int* info) { clag2z_(&m, &n, a, &lda, b, &ldb, info); }
-void hostLag2(int m, int n, const Complex<double>* a, int lda, Complex<float>* b, int ldb, int* info) { zlag2c_(&m, &n, a, &lda, b, &ldb, info); }
+void hostLag2(int m, int n, const float* a, int lda, double* b, int ldb, int* info) {
+    slag2d_(&m, &n, a, &lda, b, &ldb, info);
+}
+void hostLag2(int m, int n, const double* a, int lda, float* b, int ldb, int* info) {
+    dlag2s_(&m, &n, a, &lda, b, &ldb, info);
+}
+void hostLag2(int m, int n, const Complex<float>* a, int lda, Complex<double>* b, int ldb, int* info) {
+    clag2z_(&m, &n, a, &lda, b, &ldb, info);
+}
+void hostLag2(int m, int n, const Complex<double>* a, int lda, Complex<float>* b, int ldb, int* info) {
+    zlag2c_(&m, &n, a, &lda, b, &ldb, info);
+}
 
 // The host's triangle conversion: lat2 for the narrowing direction; widening has no
 // host routine, so the triangle is taken from a whole-matrix widening.
