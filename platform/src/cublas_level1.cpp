@@ -52,18 +52,6 @@ void rot(const char* routine, int n, T* x, int incx, T* y, int incy, RealOf<T> c
     enqueue([=] { hostblas::rot(n, x, incx, y, incy, c, s); });
 }
 
-// The host BLAS's strided complex dot kernel reads one element beyond the last one it
-// uses; a strided vector is therefore gathered into contiguous storage first, so that
-// nothing outside the caller's allocation is read. Returns the elements in order.
-template <class T>
-const T* contiguous(int n, const T* x, int inc, std::vector<T>& storage) {
-    if (inc == 1) return x;
-    storage.resize(n);
-    const std::int64_t step = inc, first = inc < 0 ? -static_cast<std::int64_t>(n - 1) * inc : 0;
-    for (std::int64_t i = 0; i < n; ++i) storage[i] = x[first + i * step];
-    return storage.data();
-}
-
 // x^T y, or x^H y when conjugate. The value goes to the host, so the call waits for the
 // work queued before it on the kernel stream, and for its own.
 template <class T>

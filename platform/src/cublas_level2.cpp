@@ -6,6 +6,7 @@
 #include "cublas_routine.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace gpusim {
 namespace cublas {
@@ -25,7 +26,8 @@ void gemv(const char* routine, char trans, int m, int n, T alpha, const T* A, in
     const char hostLetter = hostTrans<T>(trans);
     enqueue([=] {
         if (beta == T(0)) zeroVector(lenY, y, incy);
-        hostblas::gemv(hostLetter, m, n, alpha, A, lda, x, incx, beta, y, incy);
+        std::vector<T> xGathered;
+        hostblas::gemv(hostLetter, m, n, alpha, A, lda, contiguous(lenX, x, incx, xGathered), 1, beta, y, incy);
     });
 }
 

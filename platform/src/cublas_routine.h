@@ -17,6 +17,7 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace gpusim {
 namespace cublas {
@@ -169,6 +170,19 @@ void zeroTriangle(char uplo, int n, T* c, int ldc) {
         const std::int64_t first = uplo == 'U' ? 0 : j, last = uplo == 'U' ? j : n - 1;
         for (std::int64_t i = first; i <= last; ++i) c[i + j * ldc] = T(0);
     }
+}
+
+// The host BLAS's strided complex kernels (dot; gemv with a negative increment) read
+// just outside the elements they use; such a vector is gathered into contiguous storage
+// first, so that nothing outside the caller's allocation is read. Returns the elements
+// in order.
+template <class T>
+const T* contiguous(int n, const T* x, int inc, std::vector<T>& storage) {
+    if (inc == 1) return x;
+    storage.resize(n);
+    const std::int64_t step = inc, first = inc < 0 ? -static_cast<std::int64_t>(n - 1) * inc : 0;
+    for (std::int64_t i = 0; i < n; ++i) storage[i] = x[first + i * step];
+    return storage.data();
 }
 
 }  // namespace cublas

@@ -3,6 +3,7 @@
 // positive and negative increments.
 #include "cublas_test_support.h"
 
+#include <algorithm>
 #include <string>
 
 namespace cublastest {
@@ -104,6 +105,22 @@ TYPED_TEST(TypedCublasTest, GemvMatchesHost) {
             ops.expectMatchesHost(std::max(m, n));
         }
     }
+    EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+}
+
+// A vector with a negative increment is read only within its own elements: on the
+// device's guarded memory an over-read would fault. The reference takes the same
+// elements in reverse order with increment 1.
+TYPED_TEST(TypedCublasTest, GemvWithNegativeIncrementStaysInsideTheVector) {
+    using T = TypeParam;
+    const int m = 70, n = 45;
+    const T alpha = scalarValue<T>(0.75, -0.5), beta = scalarValue<T>(0.5, 0.25);
+    std::vector<T> x = randomVector<T>(n, 8);
+    Operands<T> ops({randomVector<T>(m * n, 9), x, randomVector<T>(m, 10)});
+    Blas<T>::gemv('N', m, n, alpha, ops.d(0), m, ops.d(1), -1, beta, ops.d(2), 1);
+    std::reverse(x.begin(), x.end());
+    host::gemv('N', m, n, alpha, ops.h(0), m, x.data(), 1, beta, ops.h(2), 1);
+    ops.expectMatchesHost(n);
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 
