@@ -1,6 +1,6 @@
 #include "blas/Gemm.h"
 
-#include "blas/Level3Cublas.h"
+#include "cudalib/DeviceBlas.h"
 #include "runtime/Exceptions.h"
 #include "runtime/LibraryState.h"
 #include "runtime/Tuning.h"

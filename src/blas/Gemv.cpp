@@ -1,6 +1,6 @@
 #include "blas/Gemv.h"
 
-#include "blas/CublasLevel2.h"
+#include "cudalib/DeviceBlas.h"
 #include "cudalib/KernelLaunch.h"
 #include "cudalib/LaunchMaps.h"
 #include "runtime/Exceptions.h"
@@ -136,7 +136,7 @@ void gemv(char trans, int m, int n, T alpha, const T* A, int lda, const T* x, in
     // The device BLAS takes the product without transposition and any non-positive
     // increment, with the letter as it stands ("C" on real types, "T" on complex ones).
     if (trans == 'N' || incx <= 0 || incy <= 0) {
-        cublasLevel2::gemv(trans, m, n, alpha, A, lda, x, incx, beta, y, incy);
+        cublasCall::gemv(trans, m, n, alpha, A, lda, x, incx, beta, y, incy);
         return;
     }
     if (trans == 'C')

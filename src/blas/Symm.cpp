@@ -1,7 +1,7 @@
 #include "blas/Symm.h"
 
 #include "blas/Gemm.h"
-#include "blas/Level3Cublas.h"
+#include "cudalib/DeviceBlas.h"
 #include "blas/RecursiveBlocking.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
@@ -15,19 +15,6 @@ namespace {
 
 char upper(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
-// One device BLAS call: symm for the real types, hemm for the complex ones.
-#define VEXA_CUBLAS_SYMMETRIC_PRODUCT(T, fn)                                                                         \
-    void symmetricProductCall(char side, char uplo, int m, int n, T alpha, const T* a, int lda, const T* b, int ldb, \
-                              T beta, T* c, int ldc) {                                                               \
-        using namespace cublasCall;                                                                                  \
-        fn(side, uplo, m, n, scalar(alpha), pointer(a), lda, pointer(b), ldb, scalar(beta), pointer(c), ldc);        \
-    }
-VEXA_CUBLAS_SYMMETRIC_PRODUCT(float, cublasSsymm)
-VEXA_CUBLAS_SYMMETRIC_PRODUCT(double, cublasDsymm)
-VEXA_CUBLAS_SYMMETRIC_PRODUCT(Complex<float>, cublasChemm)
-VEXA_CUBLAS_SYMMETRIC_PRODUCT(Complex<double>, cublasZhemm)
-#undef VEXA_CUBLAS_SYMMETRIC_PRODUCT
-
 // The recursive product of both families; blockSize is the family's block size
 // function, read again on every pass.
 template <class T>
@@ -40,7 +27,7 @@ void symmetricProductRecursive(int (*blockSize)(), char side, char uplo, int m, 
         const int nb = blockSize();
         const int d = left ? m : n;
         if (fitsOneBlock(d, nb)) {
-            symmetricProductCall(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
+            cublasCall::symm(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
             return;
         }
         const int s = splitOrder(d, nb), rest = d - s;
@@ -126,7 +113,7 @@ void symm(char side, char uplo, int m, int n, T alpha, const T* a, int lda, cons
     if (m >= kSymmRecursionOrder || n >= kSymmRecursionOrder)
         symmRecursive(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
     else
-        symmetricProductCall(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
+        cublasCall::symm(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
 }
 
 template <class T>
@@ -136,7 +123,7 @@ void hemm(char side, char uplo, int m, int n, T alpha, const T* a, int lda, cons
     if (m >= kSymmRecursionOrder && n >= kSymmRecursionOrder)
         hemmRecursive(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
     else
-        symmetricProductCall(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
+        cublasCall::symm(side, uplo, m, n, alpha, a, lda, b, ldb, beta, c, ldc);
 }
 
 #define VEXA_INSTANTIATE_SYMM(T)                                                                       \

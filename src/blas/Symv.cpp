@@ -1,6 +1,6 @@
 #include "blas/Symv.h"
 
-#include "blas/CublasLevel2.h"
+#include "cudalib/DeviceBlas.h"
 #include "cudalib/KernelLaunch.h"
 #include "cudalib/LaunchMaps.h"
 #include "runtime/DeviceTable.h"
@@ -220,7 +220,7 @@ void symv(char uplo, int n, T alpha, const T* A, int lda, const T* x, int incx, 
     // large orders; everything else goes to the device BLAS unchanged.
     const int code = computeCapability(currentDevice()).code;
     if (code < 20 || n < kSymvOwnKernelOrder) {
-        cublasLevel2::symv(uplo, n, alpha, A, lda, x, incx, beta, y, incy);
+        cublasCall::symv(uplo, n, alpha, A, lda, x, incx, beta, y, incy);
         return;
     }
     symvCheckArgs(uplo, n, A, lda, x, incx, y, incy);

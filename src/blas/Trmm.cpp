@@ -2,7 +2,7 @@
 
 #include "blas/Gemm.h"
 #include "blas/Level3Checks.h"
-#include "blas/Level3Cublas.h"
+#include "cudalib/DeviceBlas.h"
 #include "blas/RecursiveBlocking.h"
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"

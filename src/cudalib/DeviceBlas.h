@@ -1,0 +1,138 @@
+// The device BLAS as one overload set per routine over the library's element types.
+// Arguments keep the device BLAS's order; complex scalars and pointers are handed over
+// as its float2/double2 types, which share vexa::Complex's layout (a null pointer stays
+// null). herk and her2k of a real type are the symmetric routines, and symm of a
+// complex type is the Hermitian product (hemm). Nothing here checks, synchronises or
+// reads a status: a failed call leaves its status pending for the entry point's closing
+// check.
+#ifndef VEXA_CUDALIB_DEVICEBLAS_H
+#define VEXA_CUDALIB_DEVICEBLAS_H
+
+#include "runtime/Types.h"
+
+#include <cublas.h>
+
+namespace vexa {
+namespace cublasCall {
+
+// ---- Type mapping ----------------------------------------------------------------
+
+template <class T>
+struct DeviceType { using type = T; };
+template <>
+struct DeviceType<Complex<float>> { using type = cuComplex; };
+template <>
+struct DeviceType<Complex<double>> { using type = cuDoubleComplex; };
+template <class T>
+using DeviceOf = typename DeviceType<T>::type;
+
+inline float scalar(float a) { return a; }
+inline double scalar(double a) { return a; }
+inline cuComplex scalar(const Complex<float>& a) { return make_cuComplex(a.x, a.y); }
+inline cuDoubleComplex scalar(const Complex<double>& a) { return make_cuDoubleComplex(a.x, a.y); }
+
+template <class T>
+DeviceOf<T>* pointer(T* a) { return reinterpret_cast<DeviceOf<T>*>(a); }
+template <class T>
+const DeviceOf<T>* pointer(const T* a) { return reinterpret_cast<const DeviceOf<T>*>(a); }
+
+// Applies MACRO(T, name) to each element type with the device BLAS routine of its letter.
+#define VEXA_DEVICE_BLAS_OVERLOADS(MACRO, s, d, c, z) \
+    MACRO(float, s)                                   \
+    MACRO(double, d)                                  \
+    MACRO(Complex<float>, c)                          \
+    MACRO(Complex<double>, z)
+
+// ---- Level 2 -----------------------------------------------------------------------
+
+// y := alpha op(A) x + beta y
+#define VEXA_DEVICE_GEMV(T, fn)                                                                               \
+    inline void gemv(char trans, int m, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, \
+                     int incy) {                                                                              \
+        fn(trans, m, n, scalar(alpha), pointer(a), lda, pointer(x), incx, scalar(beta), pointer(y), incy);    \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GEMV, cublasSgemv, cublasDgemv, cublasCgemv, cublasZgemv)
+#undef VEXA_DEVICE_GEMV
+
+// y := alpha A x + beta y, A symmetric (real types) or Hermitian (complex types) from one triangle
+#define VEXA_DEVICE_SYMV(T, fn)                                                                                  \
+    inline void symv(char uplo, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, int incy) { \
+        fn(uplo, n, scalar(alpha), pointer(a), lda, pointer(x), incx, scalar(beta), pointer(y), incy);           \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SYMV, cublasSsymv, cublasDsymv, cublasChemv, cublasZhemv)
+#undef VEXA_DEVICE_SYMV
+
+// A := A + alpha x y^H (y^T for the real types)
+#define VEXA_DEVICE_GERC(T, fn)                                                                                 \
+    inline void gerc(int m, int n, T alpha, const T* x, int incx, const T* y, int incy, T* a, int lda) {        \
+        fn(m, n, scalar(alpha), pointer(x), incx, pointer(y), incy, pointer(a), lda);                           \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GERC, cublasSger, cublasDger, cublasCgerc, cublasZgerc)
+#undef VEXA_DEVICE_GERC
+
+// ---- Level 3 -----------------------------------------------------------------------
+
+// C := alpha op(A) op(B) + beta C
+#define VEXA_DEVICE_GEMM(T, fn)                                                                                \
+    inline void gemm(char ta, char tb, int m, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb, \
+                     T beta, T* c, int ldc) {                                                                  \
+        fn(ta, tb, m, n, k, scalar(alpha), pointer(a), lda, pointer(b), ldb, scalar(beta), pointer(c), ldc);   \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GEMM, cublasSgemm, cublasDgemm, cublasCgemm, cublasZgemm)
+#undef VEXA_DEVICE_GEMM
+
+// C := alpha A B + beta C (or alpha B A), A symmetric (real types) or Hermitian (complex types)
+#define VEXA_DEVICE_SYMM(T, fn)                                                                                  \
+    inline void symm(char side, char uplo, int m, int n, T alpha, const T* a, int lda, const T* b, int ldb,      \
+                     T beta, T* c, int ldc) {                                                                    \
+        fn(side, uplo, m, n, scalar(alpha), pointer(a), lda, pointer(b), ldb, scalar(beta), pointer(c), ldc);    \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SYMM, cublasSsymm, cublasDsymm, cublasChemm, cublasZhemm)
+#undef VEXA_DEVICE_SYMM
+
+// Complex-symmetric rank-k update for the complex types.
+#define VEXA_DEVICE_SYRK(T, fn)                                                                                  \
+    inline void syrk(char uplo, char trans, int n, int k, T alpha, const T* a, int lda, T beta, T* c, int ldc) { \
+        fn(uplo, trans, n, k, scalar(alpha), pointer(a), lda, scalar(beta), pointer(c), ldc);                    \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SYRK, cublasSsyrk, cublasDsyrk, cublasCsyrk, cublasZsyrk)
+#undef VEXA_DEVICE_SYRK
+
+// Hermitian rank-k update with real alpha and beta.
+#define VEXA_DEVICE_HERK(T, fn)                                                                                   \
+    inline void herk(char uplo, char trans, int n, int k, RealOf<T> alpha, const T* a, int lda, RealOf<T> beta,   \
+                     T* c, int ldc) {                                                                             \
+        fn(uplo, trans, n, k, alpha, pointer(a), lda, beta, pointer(c), ldc);                                     \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_HERK, cublasSsyrk, cublasDsyrk, cublasCherk, cublasZherk)
+#undef VEXA_DEVICE_HERK
+
+// Hermitian rank-2k update with complex alpha and real beta.
+#define VEXA_DEVICE_HER2K(T, fn)                                                                                  \
+    inline void her2k(char uplo, char trans, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb,     \
+                      RealOf<T> beta, T* c, int ldc) {                                                            \
+        fn(uplo, trans, n, k, scalar(alpha), pointer(a), lda, pointer(b), ldb, beta, pointer(c), ldc);            \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_HER2K, cublasSsyr2k, cublasDsyr2k, cublasCher2k, cublasZher2k)
+#undef VEXA_DEVICE_HER2K
+
+// B := alpha op(A) B or alpha B op(A) (trmm), and the solve with op(A) (trsm)
+#define VEXA_DEVICE_TRIANGULAR(T, fn, name)                                                                        \
+    inline void name(char side, char uplo, char transa, char diag, int m, int n, T alpha, const T* a, int lda,    \
+                     T* b, int ldb) {                                                                             \
+        fn(side, uplo, transa, diag, m, n, scalar(alpha), pointer(a), lda, pointer(b), ldb);                      \
+    }
+#define VEXA_DEVICE_TRMM(T, fn) VEXA_DEVICE_TRIANGULAR(T, fn, trmm)
+#define VEXA_DEVICE_TRSM(T, fn) VEXA_DEVICE_TRIANGULAR(T, fn, trsm)
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_TRMM, cublasStrmm, cublasDtrmm, cublasCtrmm, cublasZtrmm)
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_TRSM, cublasStrsm, cublasDtrsm, cublasCtrsm, cublasZtrsm)
+#undef VEXA_DEVICE_TRMM
+#undef VEXA_DEVICE_TRSM
+#undef VEXA_DEVICE_TRIANGULAR
+
+#undef VEXA_DEVICE_BLAS_OVERLOADS
+
+}  // namespace cublasCall
+}  // namespace vexa
+
+#endif
