@@ -103,10 +103,13 @@ void LARFG_k(gpusim::Block& b, int n, T* alpha, T* x, int incx, T* tau) {
         });
         return;
     }
-    R beta = -std::copysign(safeNorm3(alphr, alphi, xnorm), alphr >= R(0) ? R(1) : R(-1));
-    // beta may be inaccurate below the safe minimum: rescale x and alpha by its
-    // reciprocal (at most 20 times) and recompute it, undoing the scaling on beta at the end.
-    const R safmin = std::numeric_limits<R>::min() / std::numeric_limits<R>::epsilon();
+    // beta = -sign(alphr) |(alpha, x)|, with sign(0) = +1
+    auto betaOf = [&] { return alphr >= R(0) ? -safeNorm3(alphr, alphi, xnorm) : safeNorm3(alphr, alphi, xnorm); };
+    R beta = betaOf();
+    // beta may be inaccurate below the safe minimum (smallest normal number over the
+    // rounding unit): rescale x and alpha by its reciprocal (at most 20 times) and
+    // recompute it, undoing the scaling on beta at the end.
+    const R safmin = std::numeric_limits<R>::min() / (std::numeric_limits<R>::epsilon() / 2);
     const R rsafmn = R(1) / safmin;
     int knt = 0;
     while (std::fabs(beta) < safmin && knt < 20) {
@@ -116,7 +119,7 @@ void LARFG_k(gpusim::Block& b, int n, T* alpha, T* x, int incx, T* tau) {
         alphi *= rsafmn;
         xnorm *= rsafmn;
     }
-    if (knt > 0) beta = -std::copysign(safeNorm3(alphr, alphi, xnorm), alphr >= R(0) ? R(1) : R(-1));
+    if (knt > 0) beta = betaOf();
 
     T newTau;
     T scaledAlpha;

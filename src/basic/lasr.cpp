@@ -6,6 +6,8 @@
 #include "runtime/Tuning.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
