@@ -13,7 +13,7 @@ namespace vexa {
 
 // Upper-cases an option letter in place and requires it to be one of `set`.
 inline void checkLetter(char& letter, const char* set, int position) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    letter = toUpper(letter);
     if (!isOneOf(letter, set)) throwArgumentError(-position);
 }
 

@@ -10,6 +10,7 @@ template <class T>
 void LARF(char side, int m, int n, T* v, int incv, T tau, T* C, int ldc) {
     namespace blas = vexa::cublasCall;
     if (tau == T(0)) return;  // H is the identity
+    side = vexa::toUpper(side);
     vexa::assertOneOf(side, "LR");
     const T one(1), zero(0);
     if (side == 'L') {

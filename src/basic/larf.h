@@ -5,8 +5,8 @@
 
 #include "runtime/Types.h"
 
-// C := H C for side 'L', C := C H for any other side letter (the letter is neither
-// upper-cased nor tested). v has m (side 'L') or n elements at stride incv, used as
+// C := H C for side 'L', C := C H for any other side letter (the letter is
+// upper-cased, not tested). v has m (side 'L') or n elements at stride incv, used as
 // stored; tau is a host value, and tau = 0 returns at once. One matrix-vector product
 // and one rank-1 update are queued, with a work vector from the calling thread's
 // buffer pool; nothing is tested, and device BLAS errors stay pending for the caller's

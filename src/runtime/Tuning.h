@@ -7,6 +7,8 @@
 #include "runtime/LibraryState.h"
 #include "runtime/Types.h"
 
+#include <cctype>
+
 namespace vexa {
 
 // ---- Granularity ----------------------------------------------------------------
@@ -107,6 +109,9 @@ VEXA_BLOCK_SIZE(gehrd, kReductionFactors)
 #undef VEXA_BLOCK_SIZE
 
 // ---- Option letters -------------------------------------------------------------
+
+// An option letter in upper case (the C library's toupper).
+inline char toUpper(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
 // Whether `letter` is one of the characters of the zero-terminated `set` (exact,
 // case-sensitive; the terminating zero never matches).

@@ -46,10 +46,10 @@ TYPED_TEST(LarfTest, MatchesTheHost) {
         char hostSide;
         int m, n, incv, ldc;
     };
-    // Any letter but 'L' applies H from the right, lower-case 'l' included.
+    // 'L' in either case applies H from the left; any other letter from the right.
     const Case cases[] = {
         {'L', 'L', 4, 3, 1, 4}, {'L', 'L', 30, 20, 2, 33}, {'L', 'L', 1, 5, 1, 1},
-        {'R', 'R', 3, 4, 1, 5}, {'R', 'R', 20, 30, 3, 21}, {'l', 'R', 6, 6, 1, 6}, {'X', 'R', 5, 2, 1, 5},
+        {'R', 'R', 3, 4, 1, 5}, {'R', 'R', 20, 30, 3, 21}, {'l', 'L', 7, 5, 1, 7}, {'X', 'R', 5, 2, 1, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.side << " " << c.m << "x" << c.n << " incv=" << c.incv
