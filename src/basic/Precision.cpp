@@ -6,7 +6,6 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
 
-#include <cctype>
 #include <cstdint>
 
 using cudalib::Map2D;
@@ -44,7 +43,7 @@ void precisionConvertCheckArgs(int m, int n, const void* A, int lda, const void*
 }
 
 void precisionConvertTriangularCheckArgs(char* uplo, int n, const void* A, int lda, const void* B, int ldb) {
-    *uplo = static_cast<char>(std::toupper(static_cast<unsigned char>(*uplo)));
+    *uplo = vexa::toUpper(*uplo);
     if (n == 0) return;
     if (!vexa::isOneOf(*uplo, "UL")) vexa::throwArgumentError(-1);
     vexa::checkNotNegative(n, 2);

@@ -6,7 +6,6 @@
 #include "runtime/Tuning.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -118,7 +117,7 @@ constexpr auto lasrKernel = &LASR_k<Map, Side, 'V', Direct, T>;
 void lasrCheckArgs(char* side, char* pivot, char* direct, int m, int n, const void* c, const void* s, const void* A,
                    int lda) {
     for (char* letter : {side, pivot, direct})
-        *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*letter)));
+        *letter = vexa::toUpper(*letter);
     if (!vexa::isOneOf(*side, "LR")) vexa::throwArgumentError(-1);
     if (!vexa::isOneOf(*pivot, "VTB")) vexa::throwArgumentError(-2);
     if (!vexa::isOneOf(*direct, "FB")) vexa::throwArgumentError(-3);

@@ -6,13 +6,9 @@
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
 
-#include <cctype>
-
 namespace vexa {
 
 namespace {
-
-char upper(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
 // The dimension a product is cut along in one pass, if any.
 enum class GemmCut { None, K, N, M };
@@ -42,8 +38,8 @@ std::int64_t columns(int ld, int j) { return std::int64_t(ld) * j; }
 
 void gemmCheckArgs(char& transa, char& transb, int m, int n, int k, const void* a, int lda, const void* b, int ldb,
                    const void* c, int ldc) {
-    transa = upper(transa);
-    transb = upper(transb);
+    transa = toUpper(transa);
+    transb = toUpper(transb);
     if (!isOneOf(transa, "NTC")) throwArgumentError(-1);
     if (!isOneOf(transb, "NTC")) throwArgumentError(-2);
     if (m < 0) throwArgumentError(-3);
@@ -64,7 +60,7 @@ template <class T>
 void gemmWithSplitLimit(std::int64_t limit, char transa, char transb, int m, int n, int k, T alpha, const T* a, int lda,
                         const T* b, int ldb, T beta, T* c, int ldc) {
     // Offsets follow the operands' real shapes, whatever the case of their letters.
-    const bool aPlain = upper(transa) == 'N', bPlain = upper(transb) == 'N';
+    const bool aPlain = toUpper(transa) == 'N', bPlain = toUpper(transb) == 'N';
     for (;;) {
         const int code = capabilityCode();
         const GemmCut cut =

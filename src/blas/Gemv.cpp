@@ -8,7 +8,6 @@
 #include "runtime/Types.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -119,7 +118,7 @@ namespace vexa {
 
 void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void* x, int /*incx*/, const void* y,
                    int /*incy*/) {
-    trans = static_cast<char>(std::toupper(static_cast<unsigned char>(trans)));
+    trans = vexa::toUpper(trans);
     if (!isOneOf(trans, "NTC")) throwArgumentError(-1);
     if (m < 0) throwArgumentError(-2);
     if (n < 0) throwArgumentError(-3);

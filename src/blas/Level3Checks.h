@@ -10,23 +10,19 @@
 #include "runtime/Tuning.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vexa {
 namespace detail {
-
-// Upper-cases an option letter in place (C library toupper).
-inline void upperCase(char& letter) { letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
 // Argument positions: side 1, uplo 2, transa 3, diag 4, m 5, n 6, alpha 7, A 8, lda 9,
 // B 10, ldb 11.
 inline void checkTriangularArgs(const char* uploSet, bool leadingDimensionAtLeastOne, char& side, char& uplo,
                                 char& transa, char& diag, int m, int n, const void* a, int lda, const void* b,
                                 int ldb) {
-    upperCase(side);
-    upperCase(uplo);
-    upperCase(transa);
-    upperCase(diag);
+    side = toUpper(side);
+    uplo = toUpper(uplo);
+    transa = toUpper(transa);
+    diag = toUpper(diag);
     if (!isOneOf(side, "LR")) throwArgumentError(-1);
     if (!isOneOf(uplo, uploSet)) throwArgumentError(-2);
     if (!isOneOf(transa, "NTC")) throwArgumentError(-3);

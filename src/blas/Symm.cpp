@@ -1,19 +1,15 @@
 #include "blas/Symm.h"
 
 #include "blas/Gemm.h"
-#include "cudalib/DeviceBlas.h"
 #include "blas/RecursiveBlocking.h"
+#include "cudalib/DeviceBlas.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
 
-#include <cctype>
-
 namespace vexa {
 
 namespace {
-
-char upper(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
 // The recursive product of both families; blockSize is the family's block size
 // function, read again on every pass.
@@ -74,8 +70,8 @@ void symmetricProductRecursive(int (*blockSize)(), char side, char uplo, int m, 
 
 void symmCheckArgs(char& side, char& uplo, int m, int n, const void* a, int lda, const void* b, int ldb, const void* c,
                    int ldc) {
-    side = upper(side);
-    uplo = upper(uplo);
+    side = toUpper(side);
+    uplo = toUpper(uplo);
     if (!isOneOf(side, "LR")) throwArgumentError(-1);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-2);
     if (m < 0) throwArgumentError(-3);

@@ -9,7 +9,6 @@
 #include "runtime/Types.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <type_traits>
 
@@ -204,7 +203,7 @@ void launchSymvPair(int n, T alpha, const T* A, int lda, const T* x, int incx, T
 namespace vexa {
 
 void symvCheckArgs(char& uplo, int n, const void* A, int lda, const void* x, int incx, const void* y, int incy) {
-    uplo = static_cast<char>(std::toupper(static_cast<unsigned char>(uplo)));
+    uplo = vexa::toUpper(uplo);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-1);
     if (A == nullptr) throwArgumentError(-4);
     if (lda < std::max(1, n)) throwArgumentError(-5);

@@ -2,11 +2,10 @@
 
 #include "blas/Gemm.h"
 #include "blas/Level3Checks.h"
-#include "cudalib/DeviceBlas.h"
 #include "blas/RecursiveBlocking.h"
+#include "cudalib/DeviceBlas.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
-
 
 namespace vexa {
 
@@ -18,8 +17,8 @@ constexpr int kRecursionOrder = 1024;
 // Tests in the order of the rank-2k checks; transSet holds the routine's letters.
 void checkRank2k(const char* transSet, char& uplo, char& trans, int n, int k, const void* a, int lda,
                  const void* b, int ldb, const void* c, int ldc) {
-    detail::upperCase(uplo);
-    detail::upperCase(trans);
+    uplo = toUpper(uplo);
+    trans = toUpper(trans);
     if (!isOneOf(uplo, "LU")) throwArgumentError(-1);
     if (!isOneOf(trans, transSet)) throwArgumentError(-2);
     if (n < 0) throwArgumentError(-3);

@@ -2,8 +2,8 @@
 
 #include "blas/Gemm.h"
 #include "blas/Level3Checks.h"
-#include "cudalib/DeviceBlas.h"
 #include "blas/RecursiveBlocking.h"
+#include "cudalib/DeviceBlas.h"
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
 
