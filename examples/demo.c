@@ -1,5 +1,6 @@
-/* libvexa demo: the GPUs the library sees, the one it works on, its status texts, and
-   matrix products through the BLAS functions in host form and device form. */
+/* libvexa demo: the GPUs the library sees, the one it works on, its status texts,
+   matrix products through the BLAS functions in host form and device form, and linear
+   systems solved through gesv in host form. */
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -214,6 +215,111 @@ done:
     return failed;
 }
 
+/* ---- Linear systems -------------------------------------------------------------------- */
+
+/* max |A X - B| / (n eps max|A| max|X|) for real matrices of order n with nrhs columns. */
+static double solveResidual(int n, int nrhs, const float* a, const float* x, const float* b) {
+    double r = 0.0, na = 0.0, nx = 0.0;
+    int i, j, l;
+    for (i = 0; i < n * n; ++i) na = fmax(na, fabs((double)a[i]));
+    for (i = 0; i < n * nrhs; ++i) nx = fmax(nx, fabs((double)x[i]));
+    for (j = 0; j < nrhs; ++j)
+        for (i = 0; i < n; ++i) {
+            double sum = -(double)b[i + (size_t)n * j];
+            for (l = 0; l < n; ++l) sum += (double)a[i + (size_t)n * l] * x[l + (size_t)n * j];
+            r = fmax(r, fabs(sum));
+        }
+    return r / ((double)n * FLT_EPSILON * na * nx);
+}
+
+/* The same for complex matrices, magnitudes taken as |re| + |im|. */
+static double solveResidualComplex(int n, int nrhs, const vexaFloatComplex* a, const vexaFloatComplex* x,
+                                   const vexaFloatComplex* b) {
+    double r = 0.0, na = 0.0, nx = 0.0;
+    int i, j, l;
+    for (i = 0; i < n * n; ++i) na = fmax(na, fabs(a[i].re) + fabs(a[i].im));
+    for (i = 0; i < n * nrhs; ++i) nx = fmax(nx, fabs(x[i].re) + fabs(x[i].im));
+    for (j = 0; j < nrhs; ++j)
+        for (i = 0; i < n; ++i) {
+            double re = -(double)b[i + (size_t)n * j].re, im = -(double)b[i + (size_t)n * j].im;
+            for (l = 0; l < n; ++l) {
+                const vexaFloatComplex p = a[i + (size_t)n * l], q = x[l + (size_t)n * j];
+                re += (double)p.re * q.re - (double)p.im * q.im;
+                im += (double)p.re * q.im + (double)p.im * q.re;
+            }
+            r = fmax(r, fabs(re) + fabs(im));
+        }
+    return r / ((double)n * FLT_EPSILON * na * nx);
+}
+
+/* A X = B of order n with nrhs right-hand sides through sgesv in host form. */
+static int demoSgesv(int n, int nrhs) {
+    const size_t count = (size_t)n * n, rhs = (size_t)n * nrhs;
+    float* a = malloc(count * sizeof(float));
+    float* lu = malloc(count * sizeof(float));
+    float* b = malloc(rhs * sizeof(float));
+    float* x = malloc(rhs * sizeof(float));
+    int* ipiv = malloc((size_t)n * sizeof(int));
+    double t;
+    int failed = 0;
+    if (!a || !lu || !b || !x || !ipiv) {
+        fprintf(stderr, "out of host memory\n");
+        failed = 1;
+        goto done;
+    }
+    fillRandom(a, count);
+    fillRandom(b, rhs);
+    memcpy(lu, a, count * sizeof(float));
+    memcpy(x, b, rhs * sizeof(float));
+    t = seconds();
+    if ((failed = report("vexaSgesv", vexaSgesv(n, nrhs, lu, n, ipiv, x, n)))) goto done;
+    t = seconds() - t;
+    printf("  vexaSgesv        n = %d, nrhs = %d: %8.4f s, residual %.2f\n", n, nrhs, t,
+           solveResidual(n, nrhs, a, x, b));
+
+done:
+    free(a);
+    free(lu);
+    free(b);
+    free(x);
+    free(ipiv);
+    return failed;
+}
+
+/* The complex system through cgesv in host form. */
+static int demoCgesv(int n, int nrhs) {
+    const size_t count = (size_t)n * n, rhs = (size_t)n * nrhs;
+    vexaFloatComplex* a = malloc(count * sizeof *a);
+    vexaFloatComplex* lu = malloc(count * sizeof *lu);
+    vexaFloatComplex* b = malloc(rhs * sizeof *b);
+    vexaFloatComplex* x = malloc(rhs * sizeof *x);
+    int* ipiv = malloc((size_t)n * sizeof(int));
+    double t;
+    int failed = 0;
+    if (!a || !lu || !b || !x || !ipiv) {
+        fprintf(stderr, "out of host memory\n");
+        failed = 1;
+        goto done;
+    }
+    fillRandom((float*)a, 2 * count);
+    fillRandom((float*)b, 2 * rhs);
+    memcpy(lu, a, count * sizeof *a);
+    memcpy(x, b, rhs * sizeof *b);
+    t = seconds();
+    if ((failed = report("vexaCgesv", vexaCgesv(n, nrhs, lu, n, ipiv, x, n)))) goto done;
+    t = seconds() - t;
+    printf("  vexaCgesv        n = %d, nrhs = %d: %8.4f s, residual %.2f\n", n, nrhs, t,
+           solveResidualComplex(n, nrhs, a, x, b));
+
+done:
+    free(a);
+    free(lu);
+    free(b);
+    free(x);
+    free(ipiv);
+    return failed;
+}
+
 int main(void) {
     int count = 0;
     int device = -1;
@@ -260,6 +366,13 @@ int main(void) {
     printf("\nMatrix products (residual: max |C - C_loops| / (n eps scale), a few units is right):\n");
     srand(1);
     if (demoSgemm(300) || demoZgemm(200)) {
+        vexaShutdown();
+        return 1;
+    }
+
+    /* Linear systems, with residuals max|A X - B| / (n eps max|A| max|X|). */
+    printf("\nLinear systems A X = B (residual: max |A X - B| / (n eps max|A| max|X|), a few units is right):\n");
+    if (demoSgesv(400, 4) || demoCgesv(300, 2)) {
         vexaShutdown();
         return 1;
     }

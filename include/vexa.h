@@ -267,6 +267,36 @@ VEXA_API vexaStatus vexaDeviceZtrsm(char side, char uplo, char transa, char diag
                                     vexaDoubleComplex alpha, const vexaDoubleComplex* a, int lda,
                                     vexaDoubleComplex* b, int ldb);
 
+/* ---- Linear solvers ---------------------------------------------------------------- */
+
+/* getrf: LU factorisation with partial pivoting A = P L U of the m x n matrix A; L (unit,
+   not stored) below the diagonal and U on and above it overwrite A, ipiv receives
+   min(m, n) one-based pivot rows. An exactly zero pivot gives status 8 with its column
+   as error info, A and ipiv holding the complete factorisation. */
+VEXA_API vexaStatus vexaSgetrf(int m, int n, float* a, int lda, int* ipiv);
+VEXA_API vexaStatus vexaCgetrf(int m, int n, vexaFloatComplex* a, int lda, int* ipiv);
+VEXA_API vexaStatus vexaDeviceSgetrf(int m, int n, float* a, int lda, int* ipiv);
+VEXA_API vexaStatus vexaDeviceCgetrf(int m, int n, vexaFloatComplex* a, int lda, int* ipiv);
+
+/* gesv: solves A X = B for the n x n matrix A and nrhs right-hand sides: A is factored as
+   by getrf, X overwrites B. A zero pivot gives status 8 with B unchanged. */
+VEXA_API vexaStatus vexaSgesv(int n, int nrhs, float* a, int lda, int* ipiv, float* b, int ldb);
+VEXA_API vexaStatus vexaCgesv(int n, int nrhs, vexaFloatComplex* a, int lda, int* ipiv, vexaFloatComplex* b,
+                              int ldb);
+VEXA_API vexaStatus vexaDeviceSgesv(int n, int nrhs, float* a, int lda, int* ipiv, float* b, int ldb);
+VEXA_API vexaStatus vexaDeviceCgesv(int n, int nrhs, vexaFloatComplex* a, int lda, int* ipiv, vexaFloatComplex* b,
+                                    int ldb);
+
+/* ---- Orthogonal factorisations ------------------------------------------------------- */
+
+/* geqrf: QR factorisation A = Q R of the m x n matrix A: R overwrites A on and above the
+   diagonal, the Householder vectors of Q (unit leading element not stored) below it, and
+   tau receives their min(m, n) scalar factors. */
+VEXA_API vexaStatus vexaSgeqrf(int m, int n, float* a, int lda, float* tau);
+VEXA_API vexaStatus vexaCgeqrf(int m, int n, vexaFloatComplex* a, int lda, vexaFloatComplex* tau);
+VEXA_API vexaStatus vexaDeviceSgeqrf(int m, int n, float* a, int lda, float* tau);
+VEXA_API vexaStatus vexaDeviceCgeqrf(int m, int n, vexaFloatComplex* a, int lda, vexaFloatComplex* tau);
+
 #ifdef __cplusplus
 }
 #endif
