@@ -66,14 +66,14 @@ TYPED_TEST(LarfbTest, LowerCaseLetters) {
 }
 
 TYPED_TEST(LarfbTest, EmptyProblemDoesNoWork) {
-    const long before = allLaunches();
+    const long before = basictest::allLaunches();
     const auto got = statusOf([&] {
         vexa::LARFB<TypeParam>('L', 'N', 'F', 'C', 0, 5, 3, nullptr, 1, nullptr, 3, nullptr, 1);
         vexa::LARFB<TypeParam>('R', 'N', 'F', 'C', 5, 5, 0, nullptr, 1, nullptr, 1, nullptr, 5);
         vexa::syncAndCheck();
     });
     EXPECT_EQ(got.status, vexaNoError);
-    EXPECT_EQ(allLaunches(), before);
+    EXPECT_EQ(basictest::allLaunches(), before);
 }
 
 TEST(LarfbCheck, ArgumentTable) {
