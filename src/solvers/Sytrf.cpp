@@ -1,5 +1,5 @@
 // Symmetric indefinite factorisation on the host: the driver's round trip between GPU
-// and host, and the upper panel with Bunch-Kaufman pivoting.
+// and host, and the upper and lower panels with Bunch-Kaufman pivoting.
 #include "solvers/Sytrf.h"
 
 #include "cudalib/Transfers.h"
@@ -212,12 +212,139 @@ SytrfPanelResult lasyfUpper(char uplo, int N, T* A, int lda, int* ipiv, T* W) {
 }
 
 template <class T>
+SytrfPanelResult lasyfLower(int N, T* A, int lda, int* ipiv, T* W) {
+    using R = RealOf<T>;
+    constexpr int nb = kSytrfPanelWidth;
+    const int ldw = std::max(1, N);
+    // one-based views of A and W
+    const auto a = [&](int i, int j) -> T& { return A[(i - 1) + std::ptrdiff_t(j - 1) * lda]; };
+    const auto w = [&](int i, int j) -> T& { return W[(i - 1) + std::ptrdiff_t(j - 1) * ldw]; };
+    const R alpha = bunchKaufmanAlpha<R>();
+    const T one(1), minusOne(-1);
+
+    int info = 0;
+    int K = 1;
+    // column loop: W(:, K) belongs to column K of A
+    while (K <= N && !(N > nb && K >= nb)) {
+        int kstep = 1;
+        // W(K:N, K) := A(K:N, K) - A(K:N, 1:K-1) * W(K, 1:K-1)^T
+        hostCopy(N - K + 1, &a(K, K), 1, &w(K, K), 1);
+        hostGemv('N', N - K + 1, K - 1, minusOne, &a(K, 1), lda, &w(K, 1), ldw, one, &w(K, K), 1);
+
+        const R absakk = magnitude(w(K, K));
+        int imax = 0;
+        R colmax = 0;
+        if (K < N) {
+            imax = K + hostIamax(N - K, &w(K + 1, K), 1);
+            colmax = magnitude(w(imax, K));
+        }
+        if (std::max(absakk, colmax) == R(0)) {
+            // zero column: D(K,K) = 0, no interchange; the updated column (all zero) is kept
+            if (info == 0) info = K;
+            hostCopy(N - K + 1, &w(K, K), 1, &a(K, K), 1);
+            ipiv[K - 1] = K;
+            K += 1;
+            continue;
+        }
+
+        int kp = K;
+        if (!(absakk >= alpha * colmax) && K < N) {
+            // W(K:N, K+1) := column imax of the updated matrix (lower triangle read by symmetry)
+            hostCopy(imax - K, &a(imax, K), lda, &w(K, K + 1), 1);
+            hostCopy(N - imax + 1, &a(imax, imax), 1, &w(imax, K + 1), 1);
+            hostGemv('N', N - K + 1, K - 1, minusOne, &a(K, 1), lda, &w(imax, 1), ldw, one, &w(K, K + 1), 1);
+            // rowmax = largest off-diagonal magnitude in row/column imax
+            int jmax = K - 1 + hostIamax(imax - K, &w(K, K + 1), 1);
+            R rowmax = magnitude(w(jmax, K + 1));
+            if (imax < N) {
+                jmax = imax + hostIamax(N - imax, &w(imax + 1, K + 1), 1);
+                rowmax = std::max(rowmax, magnitude(w(jmax, K + 1)));
+            }
+            if (absakk >= alpha * colmax * (colmax / rowmax)) {
+                kp = K;
+            } else if (magnitude(w(imax, K + 1)) >= alpha * rowmax) {
+                // 1 x 1 pivot A(imax, imax): its column becomes the current one
+                kp = imax;
+                hostCopy(N - K + 1, &w(K, K + 1), 1, &w(K, K), 1);
+            } else {
+                kp = imax;
+                kstep = 2;
+            }
+        }
+
+        const int kk = K + kstep - 1;
+        if (kp != kk) {
+            // interchange rows and columns kk and kp of the trailing block (lower triangle)
+            a(kp, K) = a(kk, K);
+            hostCopy(kp - K - 1, &a(K + 1, kk), 1, &a(kp, K + 1), lda);
+            hostCopy(N - kp + 1, &a(kp, kk), 1, &a(kp, kp), 1);
+            // swap rows kk and kp of A(:, 1:kk) and of W(:, 1:kk)
+            hostSwap(kk, &a(kk, 1), lda, &a(kp, 1), lda);
+            hostSwap(kk, &w(kk, 1), ldw, &w(kp, 1), ldw);
+        }
+
+        if (kstep == 1) {
+            // A(K:N, K) := W(K:N, K); L(K+1:N, K) = A(K+1:N, K) / D(K, K)
+            hostCopy(N - K + 1, &w(K, K), 1, &a(K, K), 1);
+            if (K < N) {
+                const T r1 = quotient(one, a(K, K));
+                hostScal(N - K, r1, &a(K + 1, K), 1);
+            }
+            ipiv[K - 1] = kp;
+        } else {
+            if (K < N - 1) {
+                // L(K+2:N, K:K+1) = W(K+2:N, K:K+1) * inv(D(K:K+1, K:K+1))
+                T d21 = w(K + 1, K);
+                const T d11 = quotient(w(K + 1, K + 1), d21);
+                const T d22 = quotient(w(K, K), d21);
+                const T t = quotient(one, d11 * d22 - one);
+                d21 = quotient(t, d21);
+                for (int j = K + 2; j <= N; ++j) {
+                    a(j, K) = d21 * (d11 * w(j, K) - w(j, K + 1));
+                    a(j, K + 1) = d21 * (d22 * w(j, K + 1) - w(j, K));
+                }
+            }
+            // D(K:K+1, K:K+1) from W
+            a(K, K) = w(K, K);
+            a(K + 1, K) = w(K + 1, K);
+            a(K + 1, K + 1) = w(K + 1, K + 1);
+            ipiv[K - 1] = -kp;
+            ipiv[K] = -kp;
+        }
+        K += kstep;
+    }
+
+    // A(K:N, K:N) -= L21 * D * L21^T, with L21 * D held in W(:, 1:K-1), in block columns of nb
+    for (int J = K; J <= N; J += nb) {
+        const int jb = std::min(nb, N - J + 1);
+        // diagonal block, column by column: A(JJ:J+jb-1, JJ) -= A(JJ:J+jb-1, 1:K-1) * W(JJ, 1:K-1)^T
+        for (int jj = J; jj <= J + jb - 1; ++jj)
+            hostGemv('N', J + jb - jj, K - 1, minusOne, &a(jj, 1), lda, &w(jj, 1), ldw, one, &a(jj, jj), 1);
+        // A(J+jb:N, J:J+jb-1) -= A(J+jb:N, 1:K-1) * W(J:J+jb-1, 1:K-1)^T
+        if (J + jb <= N)
+            subtractProductTransposedB(N - J - jb + 1, jb, K - 1, &a(J + jb, 1), lda, &w(J, 1), ldw, &a(J + jb, J),
+                                       lda);
+    }
+
+    // put L(:, 1:K-1) in standard form by partly undoing the interchanges
+    int J = K - 1;
+    while (J >= 1) {
+        const int jj = J;
+        int jp = ipiv[J - 1];
+        if (jp < 0) {
+            jp = -jp;
+            --J;
+        }
+        --J;
+        if (jp != jj && J >= 1) hostSwap(J, &a(jp, 1), lda, &a(jj, 1), lda);
+    }
+    return {K - 1, info};
+}
+
+template <class T>
 void sytrf(char uplo, int n, T* A, int lda, int* ipiv) {
     checkSytrf(uplo, n, A, lda, ipiv);
     if (n == 0) return;
-    // the lower factorisation A = L D L^T is not offered (an order-1 matrix is both)
-    if (uplo != 'U' && n > 1) throwFeatureNotImplemented();
-
     // host copies: the panel work matrix, all lda rows of A, the pivots
     const auto work = hostArray<T>(static_cast<long long>(kSytrfPanelWidth) * n);
     const auto hostA = hostArray<T>(static_cast<long long>(lda) * n);
@@ -225,12 +352,25 @@ void sytrf(char uplo, int n, T* A, int lda, int* ipiv) {
     const auto hostPiv = hostArray<int>(n);
     cudalib::getVector<int>(n, hostPiv.get(), ipiv);
 
-    // panels from the last column backwards; the first zero pivot met is kept
     int info = 0;
-    for (int K = n; K > 0;) {
-        const SytrfPanelResult panel = lasyfUpper<T>('U', K, hostA.get(), lda, hostPiv.get(), work.get());
-        if (info == 0) info = panel.info;
-        K -= panel.kb;
+    if (uplo == 'U') {
+        // panels from the last column backwards; the first zero pivot met is kept
+        for (int K = n; K > 0;) {
+            const SytrfPanelResult panel = lasyfUpper<T>('U', K, hostA.get(), lda, hostPiv.get(), work.get());
+            if (info == 0) info = panel.info;
+            K -= panel.kb;
+        }
+    } else {
+        // panels from the first column forwards, each on the trailing block A(K:n, K:n)
+        for (int K = 1; K <= n;) {
+            T* const trailing = hostA.get() + (K - 1) + std::ptrdiff_t(K - 1) * lda;
+            int* const pivots = hostPiv.get() + (K - 1);
+            const SytrfPanelResult panel = lasyfLower<T>(n - K + 1, trailing, lda, pivots, work.get());
+            if (info == 0 && panel.info != 0) info = panel.info + K - 1;
+            // pivots of the trailing block as rows of A
+            for (int j = 0; j < panel.kb; ++j) pivots[j] += pivots[j] > 0 ? K - 1 : -(K - 1);
+            K += panel.kb;
+        }
     }
 
     cudalib::setMatrix<T>(lda, n, A, lda, hostA.get(), lda);
@@ -246,6 +386,7 @@ void hetrf(char uplo, int n, T* A, int lda, int* ipiv) {
 
 #define VEXA_INSTANTIATE(T)                                                        \
     template SytrfPanelResult lasyfUpper<T>(char, int, T*, int, int*, T*);         \
+    template SytrfPanelResult lasyfLower<T>(int, T*, int, int*, T*);               \
     template void sytrf<T>(char, int, T*, int, int*);
 VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE)
 #undef VEXA_INSTANTIATE

@@ -1,4 +1,5 @@
-// Symmetric indefinite factorisation A = U D U^T with Bunch-Kaufman diagonal pivoting
+// Symmetric indefinite factorisation A = U D U^T (or A = L D L^T from the lower
+// triangle) with Bunch-Kaufman diagonal pivoting
 // (sytrf for the four element types, hetrf for the complex ones: the same complex
 // symmetric procedure, never conjugating). The arithmetic runs on the host: the driver
 // downloads the matrix and the pivots, factors them in panels of 96 columns and uploads
@@ -28,9 +29,14 @@ struct SytrfPanelResult {
 template <class T>
 SytrfPanelResult lasyfUpper(char uplo, int N, T* A, int lda, int* ipiv, T* W);
 
-// Drivers on device pointers. uplo "L" is not implemented (status 6). A zero pivot is
-// reported as a data error with the largest such column once the complete factorisation
-// and the pivots are back on the device.
+// Factors leading columns of the trailing N x N host matrix A (lower triangle) and
+// updates the rest of it, W as for lasyfUpper; pivots relative to A's first row.
+template <class T>
+SytrfPanelResult lasyfLower(int N, T* A, int lda, int* ipiv, T* W);
+
+// Drivers on device pointers. A zero pivot is reported as a data error once the complete
+// factorisation and the pivots are back on the device: with uplo "U" the largest column
+// whose pivot was exactly zero, with "L" the smallest.
 template <class T>
 void sytrf(char uplo, int n, T* A, int lda, int* ipiv);
 template <class T>

@@ -127,6 +127,27 @@ TYPED_TEST(GeqrfTest, EmptyMatrixWritesNothing) {
     EXPECT_EQ(a.values, before.values);
 }
 
+TYPED_TEST(GeqrfTest, FailedCopyIsReportedAndReleasesEverything) {
+    const int nb = vexa::geqrfBlockSize<TypeParam>();
+    const int m = 2 * nb + 4, n = 2 * nb;
+    const Matrix<TypeParam> a(m, n);
+    DeviceMatrix<TypeParam> dA(a);
+    basictest::DeviceArray<TypeParam> dTau(n);
+    gpusim::control::failNextCopy(cudaErrorLaunchFailure);
+    EXPECT_EQ(callGeqrf(true, m, n, dA.data(), dA.ld(), dTau.get()), vexaRuntimeError);
+    EXPECT_EQ(vexaGetErrorInfo(), int(cudaErrorLaunchFailure));
+    // The fixture checks that no device memory is left behind; the next call succeeds.
+    EXPECT_EQ(callGeqrf(true, m, n, dA.data(), dA.ld(), dTau.get()), vexaNoError);
+}
+
+TYPED_TEST(GeqrfTest, PanelCountBeyond32BitsIsRefusedBeforeAnyCopy) {
+    const int m = 1 << 30;
+    auto* const fake = static_cast<TypeParam*>(const_cast<void*>(kValid));
+    const long copies = gpusim::control::counters().copiesDeviceToHost;
+    EXPECT_EQ(callGeqrf(true, m, 1000, fake, m, fake), vexaInsufficientMemory);
+    EXPECT_EQ(gpusim::control::counters().copiesDeviceToHost, copies);
+}
+
 // Double precision refused (status 4) on a device without it, before any check.
 class GeqrfSinglePrecisionDeviceTest : public StartedLibrary {
     void configureDevice() override { gpusim::control::setDevices({deviceOfCapability(1, 2)}); }

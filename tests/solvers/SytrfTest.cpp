@@ -1,6 +1,6 @@
-// sytrf and hetrf: solves through the host LAPACK's SYTRS with the factors, pivots of the
-// real types against the host LAPACK, exact cases, zero pivots, the argument table, both
-// forms and the frame.
+// sytrf and hetrf, upper and lower: solves through the host LAPACK's SYTRS with the
+// factors, pivots of the real types against the host LAPACK, exact cases, zero pivots,
+// the argument table, both forms and the frame.
 #include "blas/BlasFrameTestSupport.h"
 #include "solvers/Sytrf.h"
 #include "solvers/SytrfEntryPoints.h"
@@ -28,44 +28,44 @@ namespace {
 
 using namespace level3test;
 
-int lapackSytrs(int n, int nrhs, const float* a, int lda, const int* ipiv, float* b, int ldb) {
+int lapackSytrs(char uplo, int n, int nrhs, const float* a, int lda, const int* ipiv, float* b, int ldb) {
     int info = 0;
-    ssytrs_("U", &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
+    ssytrs_(&uplo, &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
     return info;
 }
-int lapackSytrs(int n, int nrhs, const double* a, int lda, const int* ipiv, double* b, int ldb) {
+int lapackSytrs(char uplo, int n, int nrhs, const double* a, int lda, const int* ipiv, double* b, int ldb) {
     int info = 0;
-    dsytrs_("U", &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
+    dsytrs_(&uplo, &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
     return info;
 }
-int lapackSytrs(int n, int nrhs, const Complex<float>* a, int lda, const int* ipiv, Complex<float>* b, int ldb) {
+int lapackSytrs(char uplo, int n, int nrhs, const Complex<float>* a, int lda, const int* ipiv, Complex<float>* b, int ldb) {
     int info = 0;
-    csytrs_("U", &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
+    csytrs_(&uplo, &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
     return info;
 }
-int lapackSytrs(int n, int nrhs, const Complex<double>* a, int lda, const int* ipiv, Complex<double>* b,
+int lapackSytrs(char uplo, int n, int nrhs, const Complex<double>* a, int lda, const int* ipiv, Complex<double>* b,
                 int ldb) {
     int info = 0;
-    zsytrs_("U", &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
+    zsytrs_(&uplo, &n, &nrhs, a, &lda, ipiv, b, &ldb, &info, 1);
     return info;
 }
 
 // Host LAPACK pivots of the upper factorisation (real types only).
 template <class T>
-std::vector<int> lapackPivots(Matrix<T> a, int n) {
+std::vector<int> lapackPivots(Matrix<T> a, int n, char uplo) {
     std::vector<int> ipiv(n);
     int info = 0, lwork = -1;
     T query{};
     if constexpr (std::is_same_v<T, float>) {
-        ssytrf_("U", &n, a.data(), &a.ld, ipiv.data(), &query, &lwork, &info, 1);
+        ssytrf_(&uplo, &n, a.data(), &a.ld, ipiv.data(), &query, &lwork, &info, 1);
         lwork = int(query);
         std::vector<T> work(lwork);
-        ssytrf_("U", &n, a.data(), &a.ld, ipiv.data(), work.data(), &lwork, &info, 1);
+        ssytrf_(&uplo, &n, a.data(), &a.ld, ipiv.data(), work.data(), &lwork, &info, 1);
     } else {
-        dsytrf_("U", &n, a.data(), &a.ld, ipiv.data(), &query, &lwork, &info, 1);
+        dsytrf_(&uplo, &n, a.data(), &a.ld, ipiv.data(), &query, &lwork, &info, 1);
         lwork = int(query);
         std::vector<T> work(lwork);
-        dsytrf_("U", &n, a.data(), &a.ld, ipiv.data(), work.data(), &lwork, &info, 1);
+        dsytrf_(&uplo, &n, a.data(), &a.ld, ipiv.data(), work.data(), &lwork, &info, 1);
     }
     return ipiv;
 }
@@ -87,12 +87,12 @@ vexaStatus callHetrf(bool device, char uplo, int n, Complex<double>* a, int lda,
     return (device ? vexaDeviceZhetrf : vexaZhetrf)(uplo, n, toPublic(a), lda, ipiv);
 }
 
-// The full symmetric matrix held in the upper triangle of a.
+// The full symmetric matrix held in the uplo triangle of a.
 template <class T>
-Matrix<T> symmetricFromUpper(const Matrix<T>& a, int n) {
+Matrix<T> symmetricFrom(const Matrix<T>& a, int n, char uplo) {
     Matrix<T> s(n, n);
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) s(i, j) = i <= j ? a(i, j) : a(j, i);
+        for (int i = 0; i < n; ++i) s(i, j) = (i <= j) == (uplo == 'U') ? a(i, j) : a(j, i);
     return s;
 }
 
@@ -103,17 +103,18 @@ struct Factored {
     int info;
     Matrix<T> factor;
     std::vector<int> ipiv;
+    char uplo;
 };
 
 // Runs a sytrf slot in the device or the host form on a copy of a.
 template <class T>
-Factored<T> factor(const Matrix<T>& a, int n, bool device, bool hermitianNamed = false) {
+Factored<T> factor(const Matrix<T>& a, int n, bool device, bool hermitianNamed = false, char uplo = 'U') {
     const auto call = [&](T* pa, int lda, int* ipiv) {
         if constexpr (vexa::isComplex<T>)
-            if (hermitianNamed) return callHetrf(device, 'U', n, pa, lda, ipiv);
-        return callSytrf(device, 'U', n, pa, lda, ipiv);
+            if (hermitianNamed) return callHetrf(device, uplo, n, pa, lda, ipiv);
+        return callSytrf(device, uplo, n, pa, lda, ipiv);
     };
-    Factored<T> r{vexaNoError, 0, a, std::vector<int>(std::max(n, 1), -99)};
+    Factored<T> r{vexaNoError, 0, a, std::vector<int>(std::max(n, 1), -99), uplo};
     if (device) {
         DeviceMatrix<T> dA(a);
         basictest::DeviceArray<int> dPiv(r.ipiv);
@@ -131,9 +132,9 @@ Factored<T> factor(const Matrix<T>& a, int n, bool device, bool hermitianNamed =
 template <class T>
 double solveResidualThroughFactor(const Matrix<T>& a, const Factored<T>& f, int n) {
     const int nrhs = 3;
-    const Matrix<T> s = symmetricFromUpper(a, n);
+    const Matrix<T> s = symmetricFrom(a, n, f.uplo);
     Matrix<T> b(n, nrhs, 0, 7), x = b;
-    EXPECT_EQ(lapackSytrs(n, nrhs, f.factor.data(), f.factor.ld, f.ipiv.data(), x.data(), x.ld), 0);
+    EXPECT_EQ(lapackSytrs(f.uplo, n, nrhs, f.factor.data(), f.factor.ld, f.ipiv.data(), x.data(), x.ld), 0);
     Matrix<T> r = b;
     hostGemm('N', 'N', n, nrhs, n, T(1), s.data(), s.ld, x.data(), x.ld, T(-1), r.data(), r.ld);
     return maxNorm(r, n, nrhs) / (double(eps<T>()) * n * std::max(maxNorm(s, n, n) * maxNorm(x, n, nrhs), 1e-300));
@@ -144,24 +145,29 @@ class SytrfTest : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(SytrfTest, basictest::ElementTypes);
 
 // Orders for one panel (2, 50, 96), two panels (97) and several (300), leading dimension
-// beyond n; both forms.
+// beyond n; both triangles, both forms.
 TYPED_TEST(SytrfTest, FactorSolvesAndKeepsTheRest) {
     using T = TypeParam;
-    for (const int n : {2, 50, 96, 97, 300})
-        for (const bool device : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "n " << n << (device ? " device" : " host"));
-            const Matrix<T> a(n, n, n + 3, unsigned(n));
-            const Factored<T> f = factor(a, n, device);
-            ASSERT_EQ(f.status, vexaNoError);
-            EXPECT_LT(solveResidualThroughFactor(a, f, n), 30.0);
-            EXPECT_TRUE(outsideUnchanged(a, f.factor, n, n)) << "rows beyond n changed";
-            for (int j = 0; j < n; ++j)
-                for (int i = j + 1; i < n; ++i) ASSERT_EQ(f.factor(i, j), a(i, j)) << "lower triangle changed";
-            for (int k = 0; k < n; ++k) ASSERT_TRUE(f.ipiv[k] != 0 && std::abs(f.ipiv[k]) <= n);
-            if constexpr (!vexa::isComplex<T>) {
-                EXPECT_EQ(f.ipiv, lapackPivots(a, n)) << "pivots differ";
+    for (const char uplo : {'U', 'L'})
+        for (const int n : {2, 50, 96, 97, 300})
+            for (const bool device : {true, false}) {
+                SCOPED_TRACE(testing::Message() << uplo << " n " << n << (device ? " device" : " host"));
+                const Matrix<T> a(n, n, n + 3, unsigned(n));
+                const Factored<T> f = factor(a, n, device, false, uplo);
+                ASSERT_EQ(f.status, vexaNoError);
+                EXPECT_LT(solveResidualThroughFactor(a, f, n), 30.0);
+                EXPECT_TRUE(outsideUnchanged(a, f.factor, n, n)) << "rows beyond n changed";
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        if (i != j && (i > j) == (uplo == 'U')) {
+                            ASSERT_EQ(f.factor(i, j), a(i, j)) << "other triangle changed";
+                        }
+                    }
+                for (int k = 0; k < n; ++k) ASSERT_TRUE(f.ipiv[k] != 0 && std::abs(f.ipiv[k]) <= n);
+                if constexpr (!vexa::isComplex<T>) {
+                    EXPECT_EQ(f.ipiv, lapackPivots(a, n, uplo)) << "pivots differ";
+                }
             }
-        }
 }
 
 // Identity: D = I, U = I, no interchanges; [[0, 1], [1, 0]]: one 2 x 2 block.
@@ -278,27 +284,28 @@ TYPED_TEST(SytrfTest, ArgumentTable) {
     EXPECT_EQ(ipiv, std::vector<int>(4, -7));
 }
 
-// The lower factorisation is not offered: status 6 before the driver copies anything; A
-// comes back as it was (the host form's pivot output carries no values then).
-TYPED_TEST(SytrfTest, LowerIsNotImplemented) {
+// The lower form: a zero matrix reports its first column; all ones of order 200 (several
+// panels) has its only non-zero pivot in column 1 and zero columns after it.
+TYPED_TEST(SytrfTest, LowerZeroPivots) {
     using T = TypeParam;
-    const Matrix<T> a(6, 6, 6, 5);
     for (const bool device : {true, false}) {
-        Matrix<T> copy = a;
-        std::vector<int> ipiv(6, -7);
-        if (device) {
-            DeviceMatrix<T> dA(a);
-            basictest::DeviceArray<int> dPiv(ipiv);
-            EXPECT_EQ(callSytrf(true, 'l', 6, dA.data(), dA.ld(), dPiv.get()), vexaFeatureNotImplemented);
-            copy = dA.download(6, 6);
-            ipiv = dPiv.download();
-        } else {
-            EXPECT_EQ(callSytrf(false, 'L', 6, copy.data(), copy.ld, ipiv.data()), vexaFeatureNotImplemented);
-        }
-        EXPECT_EQ(copy.values, a.values);
-        if (device) {
-            EXPECT_EQ(ipiv, std::vector<int>(6, -7));
-        }
+        Matrix<T> zero(3, 3);
+        std::fill(zero.values.begin(), zero.values.end(), T(0));
+        const Factored<T> f = factor(zero, 3, device, false, 'L');
+        EXPECT_EQ(f.status, vexaDataError);
+        EXPECT_EQ(f.info, 1);
+        EXPECT_EQ(f.ipiv, (std::vector<int>{1, 2, 3}));
+
+        const int n = 200;
+        Matrix<T> ones(n, n);
+        std::fill(ones.values.begin(), ones.values.end(), T(1));
+        const Factored<T> g = factor(ones, n, device, false, 'L');
+        EXPECT_EQ(g.status, vexaDataError);
+        EXPECT_EQ(g.info, 2);
+        for (int k = 0; k < n; ++k) ASSERT_EQ(g.ipiv[k], k + 1);
+        for (int j = 0; j < n; ++j)
+            for (int i = j; i < n; ++i)
+                ASSERT_EQ(g.factor(i, j), T(j == 0 ? 1 : 0)) << "L D L^T must reproduce A at " << i << "," << j;
     }
 }
 
