@@ -3,6 +3,7 @@
 // the own kernel; not transposed: the device BLAS) and dsymv through the device routine
 // (the own kernel pair, both triangles). Three repetitions each; prints the ratio of
 // the best times after the table.
+#include "BenchSupport.h"
 #include "blas/Symv.h"
 #include "runtime/Exceptions.h"
 #include "vexa.h"
@@ -10,14 +11,12 @@
 #include <benchmark/benchmark.h>
 #include <cuda_runtime.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <functional>
+#include <iterator>
 #include <map>
-#include <random>
 #include <string>
-#include <vector>
+#include <utility>
 
 extern "C" {
 void sgemv_(const char*, const int*, const int*, const float*, const float*, const int*, const float*, const int*,
@@ -30,24 +29,9 @@ void dsymv_(const char*, const int*, const double*, const double*, const int*, c
 
 namespace {
 
+using namespace benchsupport;
+
 constexpr int kOrder = 4096;
-
-template <class T>
-std::vector<T> randomValues(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1, 1);
-    std::vector<T> v(n);
-    for (T& x : v) x = T(dist(gen));
-    return v;
-}
-
-template <class T>
-T* upload(const std::vector<T>& host) {
-    void* p = nullptr;
-    if (cudaMalloc(&p, host.size() * sizeof(T)) != cudaSuccess) return nullptr;
-    cudaMemcpy(p, host.data(), host.size() * sizeof(T), cudaMemcpyHostToDevice);
-    return static_cast<T*>(p);
-}
 
 // A square problem on the host and its device copies.
 template <class T>
@@ -125,9 +109,7 @@ void BM_DeviceSymv(benchmark::State& state, char uplo) {
 const char* const kPairs[] = {"sgemv T", "sgemv N", "dgemv T", "dsymv L", "dsymv U"};
 
 void registerAll() {
-    const std::map<std::string, std::pair<std::function<void(benchmark::State&)>,
-                                          std::function<void(benchmark::State&)>>>
-        runs = {
+    const std::map<std::string, std::pair<BenchmarkBody, BenchmarkBody>> runs = {
             {"sgemv T", {[](auto& s) { BM_DirectGemv<float>(s, 'T'); }, [](auto& s) { BM_DeviceGemv<float>(s, 'T'); }}},
             {"sgemv N", {[](auto& s) { BM_DirectGemv<float>(s, 'N'); }, [](auto& s) { BM_DeviceGemv<float>(s, 'N'); }}},
             {"dgemv T",
@@ -137,38 +119,9 @@ void registerAll() {
         };
     for (const char* name : kPairs) {
         const auto& [direct, device] = runs.at(name);
-        for (const auto& [side, run] : {std::pair{"/direct", direct}, std::pair{"/device", device}})
-            benchmark::RegisterBenchmark((std::string(name) + side).c_str(), run)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Repetitions(3);
+        registerPair(name, direct, device);
     }
 }
-
-// Keeps the best time per iteration of each benchmark over its repetitions for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
-                auto [it, inserted] = times_.emplace(r.run_name.function_name, r.GetAdjustedRealTime());
-                if (!inserted) it->second = std::min(it->second, r.GetAdjustedRealTime());
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const {
-        for (const char* name : kPairs) {
-            auto device = times_.find(std::string(name) + "/device");
-            auto direct = times_.find(std::string(name) + "/direct");
-            if (device == times_.end() || direct == times_.end()) continue;
-            std::printf("%s n = %d: library device form / direct host BLAS = %.3f\n", name, kOrder,
-                        device->second / direct->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -179,7 +132,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    RatioReporter reporter;
+    RatioReporter reporter({std::begin(kPairs), std::end(kPairs)}, kOrder, "library device form / direct host BLAS");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     vexaShutdown();

@@ -1,30 +1,26 @@
 // The device BLAS's gemm against the host BLAS called directly, in the same run: sgemm
 // and zgemm at n = 2048, three repetitions each. Prints the ratio of the best times
 // after the table (target: within 10%).
+#include "BenchSupport.h"
 #include "cublas.h"
 #include "cublas_host_blas.h"
 
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <complex>
+#include <cstddef>
 #include <cstdio>
-#include <map>
-#include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
+
+using namespace benchsupport;
 
 constexpr int kOrder = 2048;
 
 template <class T>
 std::vector<T> randomMatrix(unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-1, 1);
-    std::vector<T> v(static_cast<std::size_t>(kOrder) * kOrder);
-    for (T& x : v) x = T(dist(gen));
-    return v;
+    return randomValues<T>(static_cast<std::size_t>(kOrder) * kOrder, seed);
 }
 
 // Host operands for the direct calls, device copies for the device BLAS.
@@ -38,12 +34,6 @@ struct Problem {
         cudaFree(da);
         cudaFree(db);
         cudaFree(dc);
-    }
-    static T* upload(const std::vector<T>& host) {
-        void* p = nullptr;
-        if (cudaMalloc(&p, host.size() * sizeof(T)) != cudaSuccess) return nullptr;
-        cudaMemcpy(p, host.data(), host.size() * sizeof(T), cudaMemcpyHostToDevice);
-        return static_cast<T*>(p);
     }
 };
 
@@ -83,44 +73,11 @@ void BM_DeviceGemm(benchmark::State& state) {
     if (cublasGetError() != CUBLAS_STATUS_SUCCESS) state.SkipWithError("device gemm failed");
 }
 
-// Registers "<routine>/direct" and "<routine>/device" for element type T, three
-// repetitions each.
+// Registers "<routine>/direct" and "<routine>/device" for element type T.
 template <class T>
 void registerGemm(const std::string& routine) {
-    const std::pair<const char*, void (*)(benchmark::State&)> sides[] = {{"/direct", BM_DirectGemm<T>},
-                                                                          {"/device", BM_DeviceGemm<T>}};
-    for (const auto& [side, run] : sides)
-        benchmark::RegisterBenchmark((routine + side).c_str(), run)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3);
+    registerPair(routine, BM_DirectGemm<T>, BM_DeviceGemm<T>);
 }
-
-// Keeps the best time per iteration of each benchmark over its repetitions (the least
-// disturbed by other load on the machine) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
-                auto [it, inserted] = times_.emplace(r.run_name.function_name, r.GetAdjustedRealTime());
-                if (!inserted) it->second = std::min(it->second, r.GetAdjustedRealTime());
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatios() const {
-        for (const char* routine : {"sgemm", "zgemm"}) {
-            auto device = times_.find(std::string(routine) + "/device");
-            auto direct = times_.find(std::string(routine) + "/direct");
-            if (device == times_.end() || direct == times_.end()) continue;
-            std::printf("%s n = %d: device BLAS / direct host BLAS = %.3f\n", routine, kOrder,
-                        device->second / direct->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -132,7 +89,7 @@ int main(int argc, char** argv) {
     }
     registerGemm<float>("sgemm");
     registerGemm<std::complex<double>>("zgemm");
-    RatioReporter reporter;
+    RatioReporter reporter({"sgemm", "zgemm"}, kOrder, "device BLAS / direct host BLAS");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     cublasShutdown();

@@ -33,14 +33,16 @@ static double seconds(void) {
     return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
-/* Entries in [-1, 1]; for complex matrices n counts the real numbers. */
-static void fillRandom(float* x, size_t n) {
+/* n real numbers in [-1, 1] (a complex number is two of them). */
+static void fillRandom(void* x, size_t n) {
+    float* v = x;
     size_t i;
-    for (i = 0; i < n; ++i) x[i] = 2.0f * (float)rand() / (float)RAND_MAX - 1.0f;
+    for (i = 0; i < n; ++i) v[i] = 2.0f * (float)rand() / (float)RAND_MAX - 1.0f;
 }
-static void fillRandomDouble(double* x, size_t n) {
+static void fillRandomDouble(void* x, size_t n) {
+    double* v = x;
     size_t i;
-    for (i = 0; i < n; ++i) x[i] = 2.0 * (double)rand() / (double)RAND_MAX - 1.0;
+    for (i = 0; i < n; ++i) v[i] = 2.0 * (double)rand() / (double)RAND_MAX - 1.0;
 }
 
 /* C := alpha A B + beta C by plain loops (column-major, leading dimension = rows). */
@@ -74,31 +76,76 @@ static void referenceZgemmConjugate(int m, int n, int k, vexaDoubleComplex alpha
 }
 
 /* max |x - y| / (k eps max(|entries|)) over n real numbers: a few units for a correct product. */
-static double scaledDifference(const float* x, const float* y, size_t n, int k, double eps, double scale) {
+static double scaledDifference(const void* x, const void* y, size_t n, int k, double eps, double scale) {
+    const float *u = x, *v = y;
     double d = 0.0;
     size_t i;
     for (i = 0; i < n; ++i)
-        if (fabs((double)x[i] - (double)y[i]) > d) d = fabs((double)x[i] - (double)y[i]);
+        if (fabs((double)u[i] - (double)v[i]) > d) d = fabs((double)u[i] - (double)v[i]);
     return d / ((double)k * eps * scale);
 }
-static double scaledDifferenceDouble(const double* x, const double* y, size_t n, int k, double eps, double scale) {
+static double scaledDifferenceDouble(const void* x, const void* y, size_t n, int k, double eps, double scale) {
+    const double *u = x, *v = y;
     double d = 0.0;
     size_t i;
     for (i = 0; i < n; ++i)
-        if (fabs(x[i] - y[i]) > d) d = fabs(x[i] - y[i]);
+        if (fabs(u[i] - v[i]) > d) d = fabs(u[i] - v[i]);
     return d / ((double)k * eps * scale);
 }
 
-/* sgemm of order n, host form then device form, against the plain loops. */
-static int demoSgemm(int n) {
-    const size_t count = (size_t)n * n;
-    const float alpha = 1.5f, beta = -0.5f;
-    float* a = malloc(count * sizeof(float));
-    float* b = malloc(count * sizeof(float));
-    float* c0 = malloc(count * sizeof(float));
-    float* c = malloc(count * sizeof(float));
-    float* ref = malloc(count * sizeof(float));
-    float *dA = NULL, *dB = NULL, *dC = NULL;
+/* One product shown in host form and device form against plain loops: its element, how
+   its operands are filled, the loops, both forms and how far two results may be apart. */
+typedef struct {
+    const char* hostName;
+    const char* hostLabel;
+    const char* deviceName;
+    size_t elementSize, realsPerElement;
+    void (*fill)(void* x, size_t reals);
+    void (*loops)(int n, const void* a, const void* b, void* c);
+    vexaStatus (*hostForm)(int n, const void* a, const void* b, void* c);
+    vexaStatus (*deviceForm)(int n, const void* a, const void* b, void* c);
+    double (*difference)(const void* x, const void* y, size_t reals, int k, double eps, double scale);
+    double eps, scale;
+} GemmDemo;
+
+/* sgemm C := 1.5 A B - 0.5 C. */
+static const float sAlpha = 1.5f, sBeta = -0.5f;
+static void sgemmLoops(int n, const void* a, const void* b, void* c) { referenceSgemm(n, n, n, sAlpha, a, b, sBeta, c); }
+static vexaStatus sgemmHost(int n, const void* a, const void* b, void* c) {
+    return vexaSgemm('N', 'N', n, n, n, sAlpha, a, n, b, n, sBeta, c, n);
+}
+static vexaStatus sgemmDevice(int n, const void* a, const void* b, void* c) {
+    return vexaDeviceSgemm('N', 'N', n, n, n, sAlpha, a, n, b, n, sBeta, c, n);
+}
+
+/* zgemm C := alpha A^H B + beta C. */
+static const vexaDoubleComplex zAlpha = {0.5, -1.0}, zBeta = {0.25, 0.75};
+static void zgemmLoops(int n, const void* a, const void* b, void* c) {
+    referenceZgemmConjugate(n, n, n, zAlpha, a, b, zBeta, c);
+}
+static vexaStatus zgemmHost(int n, const void* a, const void* b, void* c) {
+    return vexaZgemm('C', 'N', n, n, n, zAlpha, a, n, b, n, zBeta, c, n);
+}
+static vexaStatus zgemmDevice(int n, const void* a, const void* b, void* c) {
+    return vexaDeviceZgemm('C', 'N', n, n, n, zAlpha, a, n, b, n, zBeta, c, n);
+}
+
+static const GemmDemo sgemmDemo = {"vexaSgemm", "vexaSgemm", "vexaDeviceSgemm", sizeof(float), 1,
+                                   fillRandom, sgemmLoops, sgemmHost, sgemmDevice, scaledDifference,
+                                   FLT_EPSILON, 2.0};
+static const GemmDemo zgemmDemo = {"vexaZgemm", "vexaZgemm ('C')", "vexaDeviceZgemm", sizeof(vexaDoubleComplex), 2,
+                                   fillRandomDouble, zgemmLoops, zgemmHost, zgemmDevice, scaledDifferenceDouble,
+                                   DBL_EPSILON, 6.0};
+
+/* The product of order n, host form then device form, against the plain loops. */
+static int demoGemm(const GemmDemo* d, int n) {
+    const size_t count = (size_t)n * n, bytes = count * d->elementSize, reals = count * d->realsPerElement;
+    void* a = malloc(bytes);
+    void* b = malloc(bytes);
+    void* c0 = malloc(bytes);
+    void* c = malloc(bytes);
+    void* ref = malloc(bytes);
+    void *dA = NULL, *dB = NULL, *dC = NULL;
     double t, tHost, tDevice, tLoops;
     int failed = 0;
     if (!a || !b || !c0 || !c || !ref) {
@@ -106,102 +153,37 @@ static int demoSgemm(int n) {
         failed = 1;
         goto done;
     }
-    fillRandom(a, count);
-    fillRandom(b, count);
-    fillRandom(c0, count);
+    d->fill(a, reals);
+    d->fill(b, reals);
+    d->fill(c0, reals);
 
-    memcpy(ref, c0, count * sizeof(float));
+    memcpy(ref, c0, bytes);
     t = seconds();
-    referenceSgemm(n, n, n, alpha, a, b, beta, ref);
+    d->loops(n, a, b, ref);
     tLoops = seconds() - t;
 
-    memcpy(c, c0, count * sizeof(float));
+    memcpy(c, c0, bytes);
     t = seconds();
-    if ((failed = report("vexaSgemm", vexaSgemm('N', 'N', n, n, n, alpha, a, n, b, n, beta, c, n)))) goto done;
+    if ((failed = report(d->hostName, d->hostForm(n, a, b, c)))) goto done;
     tHost = seconds() - t;
-    printf("  vexaSgemm        n = %d: %8.4f s, residual %.2f (plain loops %.4f s)\n", n, tHost,
-           scaledDifference(c, ref, count, n, FLT_EPSILON, 2.0), tLoops);
+    printf("  %-16s n = %d: %8.4f s, residual %.2f (plain loops %.4f s)\n", d->hostLabel, n, tHost,
+           d->difference(c, ref, reals, n, d->eps, d->scale), tLoops);
 
-    if (cudaMalloc((void**)&dA, count * sizeof(float)) != cudaSuccess ||
-        cudaMalloc((void**)&dB, count * sizeof(float)) != cudaSuccess ||
-        cudaMalloc((void**)&dC, count * sizeof(float)) != cudaSuccess) {
+    if (cudaMalloc(&dA, bytes) != cudaSuccess || cudaMalloc(&dB, bytes) != cudaSuccess ||
+        cudaMalloc(&dC, bytes) != cudaSuccess) {
         fprintf(stderr, "cudaMalloc failed\n");
         failed = 1;
         goto done;
     }
-    cudaMemcpy(dA, a, count * sizeof(float), cudaMemcpyHostToDevice);
-    cudaMemcpy(dB, b, count * sizeof(float), cudaMemcpyHostToDevice);
-    cudaMemcpy(dC, c0, count * sizeof(float), cudaMemcpyHostToDevice);
+    cudaMemcpy(dA, a, bytes, cudaMemcpyHostToDevice);
+    cudaMemcpy(dB, b, bytes, cudaMemcpyHostToDevice);
+    cudaMemcpy(dC, c0, bytes, cudaMemcpyHostToDevice);
     t = seconds();
-    if ((failed = report("vexaDeviceSgemm", vexaDeviceSgemm('N', 'N', n, n, n, alpha, dA, n, dB, n, beta, dC, n))))
-        goto done;
+    if ((failed = report(d->deviceName, d->deviceForm(n, dA, dB, dC)))) goto done;
     tDevice = seconds() - t;
-    cudaMemcpy(c, dC, count * sizeof(float), cudaMemcpyDeviceToHost);
-    printf("  vexaDeviceSgemm  n = %d: %8.4f s, residual %.2f\n", n, tDevice,
-           scaledDifference(c, ref, count, n, FLT_EPSILON, 2.0));
-
-done:
-    cudaFree(dA);
-    cudaFree(dB);
-    cudaFree(dC);
-    free(a);
-    free(b);
-    free(c0);
-    free(c);
-    free(ref);
-    return failed;
-}
-
-/* zgemm C := alpha A^H B + beta C of order n, host form then device form. */
-static int demoZgemm(int n) {
-    const size_t count = (size_t)n * n;
-    const vexaDoubleComplex alpha = {0.5, -1.0}, beta = {0.25, 0.75};
-    vexaDoubleComplex* a = malloc(count * sizeof *a);
-    vexaDoubleComplex* b = malloc(count * sizeof *b);
-    vexaDoubleComplex* c0 = malloc(count * sizeof *c0);
-    vexaDoubleComplex* c = malloc(count * sizeof *c);
-    vexaDoubleComplex* ref = malloc(count * sizeof *ref);
-    vexaDoubleComplex *dA = NULL, *dB = NULL, *dC = NULL;
-    double t, tHost, tDevice, tLoops;
-    int failed = 0;
-    if (!a || !b || !c0 || !c || !ref) {
-        fprintf(stderr, "out of host memory\n");
-        failed = 1;
-        goto done;
-    }
-    fillRandomDouble((double*)a, 2 * count);
-    fillRandomDouble((double*)b, 2 * count);
-    fillRandomDouble((double*)c0, 2 * count);
-
-    memcpy(ref, c0, count * sizeof *ref);
-    t = seconds();
-    referenceZgemmConjugate(n, n, n, alpha, a, b, beta, ref);
-    tLoops = seconds() - t;
-
-    memcpy(c, c0, count * sizeof *c);
-    t = seconds();
-    if ((failed = report("vexaZgemm", vexaZgemm('C', 'N', n, n, n, alpha, a, n, b, n, beta, c, n)))) goto done;
-    tHost = seconds() - t;
-    printf("  vexaZgemm ('C')  n = %d: %8.4f s, residual %.2f (plain loops %.4f s)\n", n, tHost,
-           scaledDifferenceDouble((double*)c, (double*)ref, 2 * count, n, DBL_EPSILON, 6.0), tLoops);
-
-    if (cudaMalloc((void**)&dA, count * sizeof *a) != cudaSuccess ||
-        cudaMalloc((void**)&dB, count * sizeof *b) != cudaSuccess ||
-        cudaMalloc((void**)&dC, count * sizeof *c) != cudaSuccess) {
-        fprintf(stderr, "cudaMalloc failed\n");
-        failed = 1;
-        goto done;
-    }
-    cudaMemcpy(dA, a, count * sizeof *a, cudaMemcpyHostToDevice);
-    cudaMemcpy(dB, b, count * sizeof *b, cudaMemcpyHostToDevice);
-    cudaMemcpy(dC, c0, count * sizeof *c0, cudaMemcpyHostToDevice);
-    t = seconds();
-    if ((failed = report("vexaDeviceZgemm", vexaDeviceZgemm('C', 'N', n, n, n, alpha, dA, n, dB, n, beta, dC, n))))
-        goto done;
-    tDevice = seconds() - t;
-    cudaMemcpy(c, dC, count * sizeof *c, cudaMemcpyDeviceToHost);
-    printf("  vexaDeviceZgemm  n = %d: %8.4f s, residual %.2f\n", n, tDevice,
-           scaledDifferenceDouble((double*)c, (double*)ref, 2 * count, n, DBL_EPSILON, 6.0));
+    cudaMemcpy(c, dC, bytes, cudaMemcpyDeviceToHost);
+    printf("  %-16s n = %d: %8.4f s, residual %.2f\n", d->deviceName, n, tDevice,
+           d->difference(c, ref, reals, n, d->eps, d->scale));
 
 done:
     cudaFree(dA);
@@ -252,47 +234,33 @@ static double solveResidualComplex(int n, int nrhs, const vexaFloatComplex* a, c
     return r / ((double)n * FLT_EPSILON * na * nx);
 }
 
-/* A X = B of order n with nrhs right-hand sides through sgesv in host form. */
-static int demoSgesv(int n, int nrhs) {
-    const size_t count = (size_t)n * n, rhs = (size_t)n * nrhs;
-    float* a = malloc(count * sizeof(float));
-    float* lu = malloc(count * sizeof(float));
-    float* b = malloc(rhs * sizeof(float));
-    float* x = malloc(rhs * sizeof(float));
-    int* ipiv = malloc((size_t)n * sizeof(int));
-    double t;
-    int failed = 0;
-    if (!a || !lu || !b || !x || !ipiv) {
-        fprintf(stderr, "out of host memory\n");
-        failed = 1;
-        goto done;
-    }
-    fillRandom(a, count);
-    fillRandom(b, rhs);
-    memcpy(lu, a, count * sizeof(float));
-    memcpy(x, b, rhs * sizeof(float));
-    t = seconds();
-    if ((failed = report("vexaSgesv", vexaSgesv(n, nrhs, lu, n, ipiv, x, n)))) goto done;
-    t = seconds() - t;
-    printf("  vexaSgesv        n = %d, nrhs = %d: %8.4f s, residual %.2f\n", n, nrhs, t,
-           solveResidual(n, nrhs, a, x, b));
+/* One linear system solver in host form: its element and how its residual is formed. */
+typedef struct {
+    const char* name;
+    size_t elementSize, realsPerElement;
+    vexaStatus (*solve)(int n, int nrhs, void* a, int* ipiv, void* b);
+    double (*residual)(int n, int nrhs, const void* a, const void* x, const void* b);
+} GesvDemo;
 
-done:
-    free(a);
-    free(lu);
-    free(b);
-    free(x);
-    free(ipiv);
-    return failed;
+static vexaStatus sgesv(int n, int nrhs, void* a, int* ipiv, void* b) { return vexaSgesv(n, nrhs, a, n, ipiv, b, n); }
+static vexaStatus cgesv(int n, int nrhs, void* a, int* ipiv, void* b) { return vexaCgesv(n, nrhs, a, n, ipiv, b, n); }
+static double sgesvResidual(int n, int nrhs, const void* a, const void* x, const void* b) {
+    return solveResidual(n, nrhs, a, x, b);
+}
+static double cgesvResidual(int n, int nrhs, const void* a, const void* x, const void* b) {
+    return solveResidualComplex(n, nrhs, a, x, b);
 }
 
-/* The complex system through cgesv in host form. */
-static int demoCgesv(int n, int nrhs) {
+static const GesvDemo sgesvDemo = {"vexaSgesv", sizeof(float), 1, sgesv, sgesvResidual};
+static const GesvDemo cgesvDemo = {"vexaCgesv", sizeof(vexaFloatComplex), 2, cgesv, cgesvResidual};
+
+/* A X = B of order n with nrhs right-hand sides in host form. */
+static int demoGesv(const GesvDemo* d, int n, int nrhs) {
     const size_t count = (size_t)n * n, rhs = (size_t)n * nrhs;
-    vexaFloatComplex* a = malloc(count * sizeof *a);
-    vexaFloatComplex* lu = malloc(count * sizeof *lu);
-    vexaFloatComplex* b = malloc(rhs * sizeof *b);
-    vexaFloatComplex* x = malloc(rhs * sizeof *x);
+    void* a = malloc(count * d->elementSize);
+    void* lu = malloc(count * d->elementSize);
+    void* b = malloc(rhs * d->elementSize);
+    void* x = malloc(rhs * d->elementSize);
     int* ipiv = malloc((size_t)n * sizeof(int));
     double t;
     int failed = 0;
@@ -301,15 +269,14 @@ static int demoCgesv(int n, int nrhs) {
         failed = 1;
         goto done;
     }
-    fillRandom((float*)a, 2 * count);
-    fillRandom((float*)b, 2 * rhs);
-    memcpy(lu, a, count * sizeof *a);
-    memcpy(x, b, rhs * sizeof *b);
+    fillRandom(a, count * d->realsPerElement);
+    fillRandom(b, rhs * d->realsPerElement);
+    memcpy(lu, a, count * d->elementSize);
+    memcpy(x, b, rhs * d->elementSize);
     t = seconds();
-    if ((failed = report("vexaCgesv", vexaCgesv(n, nrhs, lu, n, ipiv, x, n)))) goto done;
+    if ((failed = report(d->name, d->solve(n, nrhs, lu, ipiv, x)))) goto done;
     t = seconds() - t;
-    printf("  vexaCgesv        n = %d, nrhs = %d: %8.4f s, residual %.2f\n", n, nrhs, t,
-           solveResidualComplex(n, nrhs, a, x, b));
+    printf("  %-16s n = %d, nrhs = %d: %8.4f s, residual %.2f\n", d->name, n, nrhs, t, d->residual(n, nrhs, a, x, b));
 
 done:
     free(a);
@@ -365,14 +332,14 @@ int main(void) {
     /* Matrix products, with residuals max|C - C_loops| / (n eps max|terms|). */
     printf("\nMatrix products (residual: max |C - C_loops| / (n eps scale), a few units is right):\n");
     srand(1);
-    if (demoSgemm(300) || demoZgemm(200)) {
+    if (demoGemm(&sgemmDemo, 300) || demoGemm(&zgemmDemo, 200)) {
         vexaShutdown();
         return 1;
     }
 
     /* Linear systems, with residuals max|A X - B| / (n eps max|A| max|X|). */
     printf("\nLinear systems A X = B (residual: max |A X - B| / (n eps max|A| max|X|), a few units is right):\n");
-    if (demoSgesv(400, 4) || demoCgesv(300, 2)) {
+    if (demoGesv(&sgesvDemo, 400, 4) || demoGesv(&cgesvDemo, 300, 2)) {
         vexaShutdown();
         return 1;
     }

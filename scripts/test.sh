@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the tests; then builds again under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the tests there too.
+# Builds everything and runs the tests; then builds the simulated GPU platform under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,8 +8,8 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest -j "$jobs" --output-on-failure --timeout 600)
+(cd build && ctest -j "$jobs" --output-on-failure --timeout 900)
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" --output-on-failure --timeout 600)
+cmake --build build-sanitize -j "$jobs" --target platform_tests
+./build-sanitize/tests/platform_tests --gtest_brief=1

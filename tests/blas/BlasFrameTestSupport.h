@@ -5,6 +5,7 @@
 #define VEXA_TESTS_BLAS_BLASFRAMETESTSUPPORT_H
 
 #include "basic/BasicTestSupport.h"
+#include "common/LibraryFixture.h"
 #include "cudalib/BufferPool.h"
 #include "vexa.h"
 
@@ -220,36 +221,22 @@ std::string cublasName(const char* routine) {
     return std::string("cublas") + precisionLetter<T>() + routine;
 }
 
+// A triangular matrix of order n that is well conditioned whatever its diag letter:
+// diagonal in [1.5, 2.5], the rest of size at most 1/n (both triangles filled, so that a
+// routine reading the wrong triangle shows).
+template <class T>
+Matrix<T> triangularFixture(int n, int ld, unsigned seed) {
+    Matrix<T> a(n, n, ld, seed);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            a(i, j) = i == j ? a(i, j) * Real<T>(0.5) + T(2) : a(i, j) * Real<T>(1.0 / n);
+    return a;
+}
+
 // ---- Fixture --------------------------------------------------------------------------------
 
-// A started library on the default device (compute capability 2.0) unless the test picks
-// another; no device memory may be left behind.
-class StartedLibrary : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gpusim::control::reset();
-        configureDevice();
-        ASSERT_EQ(vexaInitialize(), vexaNoError);
-        liveAtStart_ = gpusim::control::counters().liveAllocations;
-    }
-    void TearDown() override {
-        cudalib::freeThreadBuffers();
-        EXPECT_EQ(gpusim::control::counters().liveAllocations, liveAtStart_) << "device memory left behind";
-        vexaShutdown();
-    }
-    virtual void configureDevice() {}
-
-private:
-    long liveAtStart_ = 0;
-};
-
-// A device of the given compute capability (double precision from 1.3 on).
-inline cudaDeviceProp deviceOfCapability(int major, int minor) {
-    cudaDeviceProp p = gpusim::control::defaultDeviceProperties();
-    p.major = major;
-    p.minor = minor;
-    return p;
-}
+using vexatest::deviceOfCapability;
+using vexatest::StartedLibrary;
 
 template <class T>
 class TypedStartedLibrary : public StartedLibrary {};

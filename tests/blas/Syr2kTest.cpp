@@ -65,7 +65,6 @@ class Syr2kResults : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(Syr2kResults, ElementTypes);
 
 enum class Routine { Syr2k, Her2k };
-enum class Path { Entry, Recursive };
 
 // C (n x n, ld n + 1) after syr2k or her2k on the device, against the host's Hermitian
 // rank-2k update (the symmetric one for the real types): the complex syr2k is that update

@@ -70,7 +70,6 @@ template <class T>
 class SyrkResults : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(SyrkResults, ElementTypes);
 
-enum class Path { Entry, Recursive };
 
 // C (n x n, ld n + 3) after syrk or herk on the device, against the host BLAS.
 template <class T>

@@ -132,19 +132,41 @@ VEXA_TEST_HERMITIAN_FORMS(C, Complex<float>)
 VEXA_TEST_HERMITIAN_FORMS(Z, Complex<double>)
 #undef VEXA_TEST_HERMITIAN_FORMS
 
-// ---- Fixtures and comparisons ----------------------------------------------------------
+// ---- Paths and the letter combinations of trmm and trsm ---------------------------------
 
-// A triangular matrix of order n that is well conditioned whatever its diag letter:
-// diagonal in [1.5, 2.5], the rest of size at most 1/n (both triangles filled, so that a
-// routine reading the wrong triangle shows).
-template <class T>
-Matrix<T> triangularFixture(int n, int ld, unsigned seed) {
-    Matrix<T> a(n, n, ld, seed);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            a(i, j) = i == j ? a(i, j) * Real<T>(0.5) + T(2) : a(i, j) * Real<T>(1.0 / n);
-    return a;
+struct Letters {
+    char side, uplo, transa, diag;
+};
+
+inline std::vector<Letters> allLetterCombinations() {
+    std::vector<Letters> all;
+    for (char side : {'L', 'R'})
+        for (char uplo : {'U', 'L'})
+            for (char transa : {'N', 'T', 'C'})
+                for (char diag : {'N', 'U'}) all.push_back({side, uplo, transa, diag});
+    return all;
 }
+
+inline std::string describe(const Letters& l) {
+    return std::string("side ") + l.side + " uplo " + l.uplo + " transa " + l.transa + " diag " + l.diag;
+}
+
+// The routine's entry point, or its recursive path called directly.
+enum class Path { Entry, Recursive };
+
+// check(letters, m, n) for every letter combination, with the triangular matrix of order
+// `order` on the letters' side and `other` the remaining dimension of B.
+template <class Check>
+void forEveryLetterCombination(int order, int other, Check&& check) {
+    for (const Letters& l : allLetterCombinations()) {
+        if (l.side == 'L')
+            check(l, order, other);
+        else
+            check(l, other, order);
+    }
+}
+
+// ---- Fixtures and comparisons ----------------------------------------------------------
 
 // The result of a rank update against the host's: within rounding on the uplo triangle,
 // and bit for bit (the host leaves them as they were) on the other triangle and the rows

@@ -14,25 +14,6 @@
 namespace level3test {
 namespace {
 
-struct Letters {
-    char side, uplo, transa, diag;
-};
-
-std::vector<Letters> allLetterCombinations() {
-    std::vector<Letters> all;
-    for (char side : {'L', 'R'})
-        for (char uplo : {'U', 'L'})
-            for (char transa : {'N', 'T', 'C'})
-                for (char diag : {'N', 'U'}) all.push_back({side, uplo, transa, diag});
-    return all;
-}
-
-std::string describe(const Letters& l) {
-    return std::string("side ") + l.side + " uplo " + l.uplo + " transa " + l.transa + " diag " + l.diag;
-}
-
-enum class Path { Entry, Recursive };
-
 // B (m x n, ld m + 1) after trmm on the device against the host BLAS; A with ld order + 2.
 template <class T>
 void checkTrmm(const Letters& l, Path path, int m, int n, T alpha = makeElement<T>(0.5, 1.5)) {
@@ -66,12 +47,9 @@ TYPED_TEST(TrmmResults, SingleCallForEveryLetterCombination) {
 
 // Triangular order 451 with nb = 192: 451 splits into 192 + 259, 259 into 192 + 67.
 TYPED_TEST(TrmmResults, RecursionForEveryLetterCombination) {
-    for (const Letters& l : allLetterCombinations()) {
-        if (l.side == 'L')
-            checkTrmm<TypeParam>(l, Path::Recursive, 451, 13);
-        else
-            checkTrmm<TypeParam>(l, Path::Recursive, 13, 451);
-    }
+    forEveryLetterCombination(451, 13, [](const Letters& l, int m, int n) {
+        checkTrmm<TypeParam>(l, Path::Recursive, m, n);
+    });
 }
 
 // trsm then trmm with alpha one, the same A and letters, return B within rounding, for

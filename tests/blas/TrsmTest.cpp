@@ -69,24 +69,6 @@ TEST(TrsmCheckArgs, UpperCasesLettersInPlace) {
 
 // ---- Results against the host BLAS ------------------------------------------------------
 
-struct Letters {
-    char side, uplo, transa, diag;
-};
-
-std::vector<Letters> allLetterCombinations() {
-    std::vector<Letters> all;
-    for (char side : {'L', 'R'})
-        for (char uplo : {'U', 'L'})
-            for (char transa : {'N', 'T', 'C'})
-                for (char diag : {'N', 'U'}) all.push_back({side, uplo, transa, diag});
-    return all;
-}
-
-std::string describe(const Letters& l) { return std::string("side ") + l.side + " uplo " + l.uplo + " transa " +
-                                                l.transa + " diag " + l.diag; }
-
-enum class Path { Entry, Recursive };
-
 // B (m x n, ld m + 2) after trsm on the device against the host BLAS; A of the side's order
 // with ld order + 1.
 template <class T>
@@ -122,12 +104,9 @@ TYPED_TEST(TrsmResults, SingleCallForEveryLetterCombination) {
 // Triangular orders well above the block size (96, 64, 64, 32 for S, D, C, Z) and not a
 // multiple of it; the other dimension is never split.
 TYPED_TEST(TrsmResults, RecursionForEveryLetterCombination) {
-    for (const Letters& l : allLetterCombinations()) {
-        if (l.side == 'L')
-            checkTrsm<TypeParam>(l, Path::Recursive, 301, 17);
-        else
-            checkTrsm<TypeParam>(l, Path::Recursive, 17, 301);
-    }
+    forEveryLetterCombination(301, 17, [](const Letters& l, int m, int n) {
+        checkTrsm<TypeParam>(l, Path::Recursive, m, n);
+    });
 }
 
 // Real 'C' is the transpose; complex 'T' does not conjugate (the host BLAS tells them apart,

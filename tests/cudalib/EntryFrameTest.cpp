@@ -21,18 +21,7 @@ namespace {
 using vexa::Complex;
 using Trace = std::vector<std::string>;
 
-// Hooks that write their names into a trace.
-class Hooks {
-public:
-    Hooks() {
-        vexa::setHostEntryHook([this] { trace.push_back("host entry"); });
-        vexa::setHostExitHook([this] { trace.push_back("host exit"); });
-        vexa::setDeviceEntryHook([this] { trace.push_back("device entry"); });
-        vexa::setDeviceExitHook([this] { trace.push_back("device exit"); });
-    }
-    ~Hooks() { vexa::clearApiHooks(); }
-    Trace trace;
-};
+using Hooks = vexatest::TraceHooks;
 
 class FrameTest : public vexatest::LibraryTest {};
 

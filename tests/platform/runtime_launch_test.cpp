@@ -3,10 +3,11 @@
 // run at the same time.
 #include "runtime_launch_helpers.h"
 
-#include <omp.h>
 
+#include <functional>
 #include <numeric>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -52,7 +53,7 @@ void countAtomically(const Thread& t, double* dsum, float* fsum, int* isum, int*
     gpusim::atomicAdd(dsum, 1.0);
     gpusim::atomicAdd(fsum, 1.0f);
     gpusim::atomicAdd(isum, 1);
-    if (t.threadIdx.x == 0) runner[t.blockIdx.x] = omp_get_thread_num();
+    if (t.threadIdx.x == 0) runner[t.blockIdx.x] = static_cast<int>(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0x7fffffff);
 }
 
 // asks for one byte more static shared memory than a block has
@@ -214,7 +215,7 @@ TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
     EXPECT_EQ(fsum.download()[0], static_cast<float>(total));
     EXPECT_EQ(isum.download()[0], blocks * threads);
     std::vector<int> r = runner.download();
-    if (omp_get_max_threads() > 1) {
+    if (std::thread::hardware_concurrency() > 1) {
         EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
     }
 }

@@ -5,6 +5,7 @@
 #define VEXA_TESTS_SOLVERS_GBTRFPBTRFTESTSUPPORT_H
 
 #include "basic/BasicTestSupport.h"
+#include "common/LibraryFixture.h"
 #include "cudalib/BufferPool.h"
 #include "runtime/Tuning.h"
 #include "solvers/BandEntryPoints.h"
@@ -223,24 +224,7 @@ double choleskyResidual(const HermitianBand<T>& h, const std::vector<T>& ab) {
 
 // ---- Fixture ------------------------------------------------------------------------
 
-// A started library on the default device (compute capability 2.0); no device memory
-// may be left behind.
-class BandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        gpusim::control::reset();
-        ASSERT_EQ(vexaInitialize(), vexaNoError);
-        liveAtStart_ = gpusim::control::counters().liveAllocations;
-    }
-    void TearDown() override {
-        cudalib::freeThreadBuffers();
-        EXPECT_EQ(gpusim::control::counters().liveAllocations, liveAtStart_) << "device memory left behind";
-        vexaShutdown();
-    }
-
-private:
-    long liveAtStart_ = 0;
-};
+using BandTest = vexatest::StartedLibrary;
 
 }  // namespace bandtest
 

@@ -49,18 +49,7 @@ const std::vector<Entry>& entries() {
 #undef VEXA_TEST_FAMILY
 #undef VEXA_TEST_ENTRY
 
-// Hooks that record which ran.
-class Hooks {
-public:
-    Hooks() {
-        vexa::setHostEntryHook([this] { trace.push_back("host entry"); });
-        vexa::setHostExitHook([this] { trace.push_back("host exit"); });
-        vexa::setDeviceEntryHook([this] { trace.push_back("device entry"); });
-        vexa::setDeviceExitHook([this] { trace.push_back("device exit"); });
-    }
-    ~Hooks() { vexa::clearApiHooks(); }
-    std::vector<std::string> trace;
-};
+using Hooks = vexatest::TraceHooks;
 
 using IndefiniteSolveTest = StartedLibrary;
 

@@ -34,6 +34,7 @@ using level3test::DeviceMatrix;
 using level3test::hostGemm;
 using level3test::Matrix;
 using level3test::toPublic;
+using level3test::triangularFixture;
 
 // ---- Host LAPACK reference (returns the info) ------------------------------------------
 
@@ -117,17 +118,6 @@ Matrix<T> positiveDefinite(int n, int ld, unsigned seed) {
         for (int i = j + 1; i < n; ++i) a(i, j) = conjugate(a(j, i));  // exact Hermitian symmetry
         a(j, j) = T(Real<T>(vexa::absValue(a(j, j)) + 1));
     }
-    return a;
-}
-
-// A triangular matrix of order n (both triangles filled, so that reading the wrong one
-// shows): diagonal of size near 2, the rest of size at most 1/n.
-template <class T>
-Matrix<T> triangularFixture(int n, int ld, unsigned seed) {
-    Matrix<T> a(n, n, ld, seed);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            a(i, j) = i == j ? a(i, j) * Real<T>(0.5) + T(2) : a(i, j) * Real<T>(1.0 / n);
     return a;
 }
 

@@ -110,8 +110,9 @@ struct Factored {
 template <class T>
 Factored<T> factor(const Matrix<T>& a, int n, bool device, bool hermitianNamed = false, char uplo = 'U') {
     const auto call = [&](T* pa, int lda, int* ipiv) {
-        if constexpr (vexa::isComplex<T>)
+        if constexpr (vexa::isComplex<T>) {
             if (hermitianNamed) return callHetrf(device, uplo, n, pa, lda, ipiv);
+        }
         return callSytrf(device, uplo, n, pa, lda, ipiv);
     };
     Factored<T> r{vexaNoError, 0, a, std::vector<int>(std::max(n, 1), -99), uplo};

@@ -1,0 +1,88 @@
+// Pieces shared by the benchmarks that compare a device path with the host BLAS called
+// directly in the same run: random operands, device copies, registration of a
+// "<name>/direct" and "<name>/device" pair, and a reporter that prints the ratio of the
+// best times of each pair after the table.
+#ifndef VEXA_BENCH_BENCHSUPPORT_H
+#define VEXA_BENCH_BENCHSUPPORT_H
+
+#include <benchmark/benchmark.h>
+#include <cuda_runtime.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace benchsupport {
+
+// n values uniform in [-1, 1] (real parts only for complex T).
+template <class T>
+std::vector<T> randomValues(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> dist(-1, 1);
+    std::vector<T> v(n);
+    for (T& x : v) x = T(dist(gen));
+    return v;
+}
+
+// A device copy of host, or null when the device memory cannot be had.
+template <class T>
+T* upload(const std::vector<T>& host) {
+    void* p = nullptr;
+    if (cudaMalloc(&p, host.size() * sizeof(T)) != cudaSuccess) return nullptr;
+    cudaMemcpy(p, host.data(), host.size() * sizeof(T), cudaMemcpyHostToDevice);
+    return static_cast<T*>(p);
+}
+
+using BenchmarkBody = std::function<void(benchmark::State&)>;
+
+// Registers "<name>/direct" and "<name>/device", three repetitions each.
+inline void registerPair(const std::string& name, const BenchmarkBody& direct, const BenchmarkBody& device) {
+    for (const auto& [side, run] : {std::pair{"/direct", direct}, std::pair{"/device", device}})
+        benchmark::RegisterBenchmark((name + side).c_str(), run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(3);
+}
+
+// Keeps the best time per iteration of each benchmark over its repetitions (the least
+// disturbed by other load on the machine) and prints "<name> n = <order>: <what> = ratio"
+// for every pair, device time over direct time.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter(std::vector<std::string> names, int order, std::string what)
+        : names_(std::move(names)), order_(order), what_(std::move(what)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                auto [it, inserted] = times_.emplace(r.run_name.function_name, r.GetAdjustedRealTime());
+                if (!inserted) it->second = std::min(it->second, r.GetAdjustedRealTime());
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatios() const {
+        for (const std::string& name : names_) {
+            auto device = times_.find(name + "/device");
+            auto direct = times_.find(name + "/direct");
+            if (device == times_.end() || direct == times_.end()) continue;
+            std::printf("%s n = %d: %s = %.3f\n", name.c_str(), order_, what_.c_str(),
+                        device->second / direct->second);
+        }
+    }
+
+private:
+    std::vector<std::string> names_;
+    int order_;
+    std::string what_;
+    std::map<std::string, double> times_;
+};
+
+}  // namespace benchsupport
+
+#endif
