@@ -1,7 +1,7 @@
 // Exported syr2k (S, D, C, Z) and her2k (C, Z) in device and host form.
 #include "blas/BlasEntry.h"
-#include "blas/Level3Staging.h"
 #include "blas/Syr2k.h"
+#include "runtime/EntryFrame.h"
 
 namespace vexa {
 
@@ -27,9 +27,9 @@ vexaStatus hostSyr2k(char uplo, char trans, int n, int k, T alpha, const T* a, i
     return hostEntry<T>([&](Staging& staging) {
         syr2kCheckArgs(uplo, trans, n, k, a, lda, b, ldb, c, ldc);
         const bool plain = trans == 'N';
-        const auto dA = stageOperand(staging, plain ? n : k, plain ? k : n, a, lda, Read);
-        const auto dB = stageOperand(staging, plain ? n : k, plain ? k : n, b, ldb, Read);
-        const auto dC = stageOperand(staging, n, n, c, ldc, ReadWrite);
+        const auto dA = staging.operand(plain ? n : k, plain ? k : n, a, lda, Read);
+        const auto dB = staging.operand(plain ? n : k, plain ? k : n, b, ldb, Read);
+        const auto dC = staging.operand(n, n, c, ldc, ReadWrite);
         return deviceSyr2k<T>(uplo, trans, n, k, alpha, dA.data, dA.ld, dB.data, dB.ld, beta, dC.data, dC.ld);
     });
 }
@@ -40,9 +40,9 @@ vexaStatus hostHer2k(char uplo, char trans, int n, int k, T alpha, const T* a, i
     return hostEntry<T>([&](Staging& staging) {
         her2kCheckArgs(uplo, trans, n, k, a, lda, b, ldb, c, ldc);
         const bool plain = trans == 'N';
-        const auto dA = stageOperand(staging, plain ? n : k, plain ? k : n, a, lda, Read);
-        const auto dB = stageOperand(staging, plain ? n : k, plain ? k : n, b, ldb, Read);
-        const auto dC = stageOperand(staging, n, n, c, ldc, ReadWrite);
+        const auto dA = staging.operand(plain ? n : k, plain ? k : n, a, lda, Read);
+        const auto dB = staging.operand(plain ? n : k, plain ? k : n, b, ldb, Read);
+        const auto dC = staging.operand(n, n, c, ldc, ReadWrite);
         return deviceHer2k<T>(uplo, trans, n, k, alpha, dA.data, dA.ld, dB.data, dB.ld, beta, dC.data, dC.ld);
     });
 }

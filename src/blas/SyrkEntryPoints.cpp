@@ -1,7 +1,7 @@
 // Exported syrk (S, D, C, Z) and herk (C, Z) in device and host form.
 #include "blas/BlasEntry.h"
-#include "blas/Level3Staging.h"
 #include "blas/Syrk.h"
+#include "runtime/EntryFrame.h"
 
 namespace vexa {
 
@@ -25,8 +25,8 @@ vexaStatus hostSyrk(char uplo, char trans, int n, int k, T alpha, const T* a, in
     return hostEntry<T>([&](Staging& staging) {
         syrkCheckArgs(uplo, trans, n, k, a, lda, c, ldc);
         const bool plain = trans == 'N';
-        const auto dA = stageOperand(staging, plain ? n : k, plain ? k : n, a, lda, Read);
-        const auto dC = stageOperand(staging, n, n, c, ldc, ReadWrite);
+        const auto dA = staging.operand(plain ? n : k, plain ? k : n, a, lda, Read);
+        const auto dC = staging.operand(n, n, c, ldc, ReadWrite);
         return deviceSyrk<T>(uplo, trans, n, k, alpha, dA.data, dA.ld, beta, dC.data, dC.ld);
     });
 }
@@ -37,8 +37,8 @@ vexaStatus hostHerk(char uplo, char trans, int n, int k, RealOf<T> alpha, const 
     return hostEntry<T>([&](Staging& staging) {
         herkCheckArgs(uplo, trans, n, k, a, lda, c, ldc);
         const bool plain = trans == 'N';
-        const auto dA = stageOperand(staging, plain ? n : k, plain ? k : n, a, lda, Read);
-        const auto dC = stageOperand(staging, n, n, c, ldc, ReadWrite);
+        const auto dA = staging.operand(plain ? n : k, plain ? k : n, a, lda, Read);
+        const auto dC = staging.operand(n, n, c, ldc, ReadWrite);
         return deviceHerk<T>(uplo, trans, n, k, alpha, dA.data, dA.ld, beta, dC.data, dC.ld);
     });
 }

@@ -1,9 +1,9 @@
 // Exported trmm and trsm (S, D, C, Z) in device and host form. The two share their
 // entry points: only the check and the device routine differ.
 #include "blas/BlasEntry.h"
-#include "blas/Level3Staging.h"
 #include "blas/Trmm.h"
 #include "blas/Trsm.h"
+#include "runtime/EntryFrame.h"
 
 namespace vexa {
 
@@ -27,8 +27,8 @@ vexaStatus hostTriangular(char side, char uplo, char transa, char diag, int m, i
     return hostEntry<T>([&](Staging& staging) {
         check(side, uplo, transa, diag, m, n, a, lda, b, ldb);
         const int order = side == 'L' ? m : n;
-        const auto dA = stageOperand(staging, order, order, a, lda, Read);
-        const auto dB = stageOperand(staging, m, n, b, ldb, ReadWrite);
+        const auto dA = staging.operand(order, order, a, lda, Read);
+        const auto dB = staging.operand(m, n, b, ldb, ReadWrite);
         return deviceTriangular<T, routine>(side, uplo, transa, diag, m, n, alpha, dA.data, dA.ld, dB.data, dB.ld);
     });
 }

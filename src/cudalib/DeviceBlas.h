@@ -43,6 +43,24 @@ const DeviceOf<T>* pointer(const T* a) { return reinterpret_cast<const DeviceOf<
     MACRO(Complex<float>, c)                          \
     MACRO(Complex<double>, z)
 
+// ---- Level 1 -----------------------------------------------------------------------
+
+// x <-> y
+#define VEXA_DEVICE_SWAP(T, fn)                                        \
+    inline void swap(int n, T* x, int incx, T* y, int incy) {          \
+        fn(n, pointer(x), incx, pointer(y), incy);                     \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SWAP, cublasSswap, cublasDswap, cublasCswap, cublasZswap)
+#undef VEXA_DEVICE_SWAP
+
+// y := x
+#define VEXA_DEVICE_COPY(T, fn)                                        \
+    inline void copy(int n, const T* x, int incx, T* y, int incy) {    \
+        fn(n, pointer(x), incx, pointer(y), incy);                     \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_COPY, cublasScopy, cublasDcopy, cublasCcopy, cublasZcopy)
+#undef VEXA_DEVICE_COPY
+
 // ---- Level 2 -----------------------------------------------------------------------
 
 // y := alpha op(A) x + beta y
@@ -69,6 +87,22 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SYMV, cublasSsymv, cublasDsymv, cublasChe
     }
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GERC, cublasSger, cublasDger, cublasCgerc, cublasZgerc)
 #undef VEXA_DEVICE_GERC
+
+// A := A + alpha x y^T, unconjugated also for the complex types
+#define VEXA_DEVICE_GERU(T, fn)                                                                                 \
+    inline void geru(int m, int n, T alpha, const T* x, int incx, const T* y, int incy, T* a, int lda) {        \
+        fn(m, n, scalar(alpha), pointer(x), incx, pointer(y), incy, pointer(a), lda);                           \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GERU, cublasSger, cublasDger, cublasCgeru, cublasZgeru)
+#undef VEXA_DEVICE_GERU
+
+// x := op(A)^-1 x, A a triangular band matrix with k off-diagonals
+#define VEXA_DEVICE_TBSV(T, fn)                                                                                 \
+    inline void tbsv(char uplo, char trans, char diag, int n, int k, const T* a, int lda, T* x, int incx) {     \
+        fn(uplo, trans, diag, n, k, pointer(a), lda, pointer(x), incx);                                         \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_TBSV, cublasStbsv, cublasDtbsv, cublasCtbsv, cublasZtbsv)
+#undef VEXA_DEVICE_TBSV
 
 // ---- Level 3 -----------------------------------------------------------------------
 

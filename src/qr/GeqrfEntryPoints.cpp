@@ -2,7 +2,7 @@
 #include "blas/BlasEntry.h"
 #include "qr/Geqrf.h"
 #include "qr/QrEntryPoints.h"
-#include "solvers/SolverStaging.h"
+#include "runtime/EntryFrame.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ template <class T>
 vexaStatus hostGeqrf(int m, int n, T* a, int lda, T* tau) {
     return hostEntry<T>([&](Staging& staging) {
         geqrfCheckArgs(m, n, a, lda, tau);
-        const auto dA = checkedStaging(staging.matrix(m, n, a, lda, ReadWrite), m);
+        const auto dA = staging.operand(m, n, a, lda, ReadWrite);
         T* const dTau = staging.vector(std::min(m, n), tau, Write);
         return deviceGeqrf<T>(m, n, dA.data, dA.ld, dTau);
     });

@@ -2,7 +2,7 @@
 #include "blas/BlasEntry.h"
 #include "qr/Orgqr.h"
 #include "qr/QrEntryPoints.h"
-#include "solvers/SolverStaging.h"
+#include "runtime/EntryFrame.h"
 
 namespace vexa {
 
@@ -19,7 +19,7 @@ template <class T>
 vexaStatus hostOrgqr(int m, int n, int k, T* a, int lda, T* tau) {
     return hostEntry<T>([&](Staging& staging) {
         orgqrCheckArgs(m, n, k, a, lda, tau);
-        const auto dA = checkedStaging(staging.matrix(m, n, a, lda, ReadWrite), m);
+        const auto dA = staging.operand(m, n, a, lda, ReadWrite);
         T* const dTau = nonNullStaging(staging.vector(k, tau, Read));
         return deviceOrgqr<T>(m, n, k, dA.data, dA.ld, dTau);
     });

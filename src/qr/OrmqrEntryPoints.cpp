@@ -2,7 +2,7 @@
 #include "blas/BlasEntry.h"
 #include "qr/Ormqr.h"
 #include "qr/QrEntryPoints.h"
-#include "solvers/SolverStaging.h"
+#include "runtime/EntryFrame.h"
 
 namespace vexa {
 
@@ -19,9 +19,9 @@ vexaStatus hostOrmqr(char side, char trans, int m, int n, int k, T* a, int lda, 
     return hostEntry<T>([&](Staging& staging) {
         ormqrCheckArgs(side, trans, m, n, k, a, lda, tau, c, ldc);
         const int nq = side == 'L' ? m : n;
-        const auto dA = checkedStaging(staging.matrix(nq, k, a, lda, Read), nq);
+        const auto dA = staging.operand(nq, k, a, lda, Read);
         T* const dTau = staging.vector(k, tau, Read);
-        const auto dC = checkedStaging(staging.matrix(m, n, c, ldc, ReadWrite), m);
+        const auto dC = staging.operand(m, n, c, ldc, ReadWrite);
         return deviceOrmqr<T>(side, trans, m, n, k, dA.data, dA.ld, dTau, dC.data, dC.ld);
     });
 }

@@ -36,6 +36,7 @@
 #include "runtime/Status.h"
 #include "runtime/Types.h"
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -91,6 +92,18 @@ public:
         return {b.deviceData(), b.deviceLd()};
     }
 
+    // A matrix operand handed on to a device form whose check wants ld >= max(1, rows).
+    // A null host array is staged as absent: the device form sees null and refuses it in
+    // its own check, unless the problem is empty and the operand is not looked at. An
+    // operand without a device copy (null or empty) gets ld = max(1, rows), so that an
+    // empty operand of an accepted call is accepted again.
+    template <class T>
+    DeviceMatrix<T> operand(int rows, int cols, const T* host, int ld, StagingMode mode) {
+        DeviceMatrix<T> staged = matrix(rows, cols, host, ld, host != nullptr ? mode : Absent);
+        if (staged.data == nullptr) staged.ld = std::max(1, rows);
+        return staged;
+    }
+
     // A contiguous host vector of n elements (a one-column matrix).
     template <class T>
     T* vector(int n, const T* host, StagingMode mode) {
@@ -144,6 +157,15 @@ private:
 
     std::vector<std::unique_ptr<Staged>> arrays_;
 };
+
+// The staged array, or, when it has no device copy, a placeholder address that is not
+// null and is never dereferenced: for a device form whose check refuses a null array
+// even where it does not look at it.
+template <class T>
+T* nonNullStaging(T* staged) {
+    static T placeholder{};
+    return staged != nullptr ? staged : &placeholder;
+}
 
 // ---- Frame -----------------------------------------------------------------------
 

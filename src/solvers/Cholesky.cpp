@@ -17,15 +17,12 @@
 #include <cublas.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <vector>
 
 namespace vexa {
 
 namespace {
-
-char upperCase(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
 // Sets the device BLAS kernel stream to `stream` for its lifetime and back to the
 // default stream when it ends, also while an error leaves.
@@ -107,7 +104,7 @@ void potrfBlockedLower(int n, T* A, int lda, int nb) {
 }  // namespace
 
 void checkPotrf(char& uplo, int n, const void* A, int lda) {
-    uplo = upperCase(uplo);
+    uplo = toUpper(uplo);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-1);
     if (n < 0) throwArgumentError(-2);
     if (lda < std::max(1, n)) throwArgumentError(-4);
@@ -145,7 +142,7 @@ void potrf(char uplo, int n, T* A, int lda) {
 }
 
 void checkPotrs(char& uplo, int n, int nrhs, const void* A, int lda, const void* B, int ldb) {
-    uplo = upperCase(uplo);
+    uplo = toUpper(uplo);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-1);
     if (n < 0) throwArgumentError(-2);
     if (nrhs < 0) throwArgumentError(-3);
@@ -174,7 +171,7 @@ void potrs(char uplo, int n, int nrhs, const T* A, int lda, T* B, int ldb) {
 }
 
 void posvCheckArgs(char& uplo, int n, int nrhs, const void* A, int lda, const void* B, int ldb) {
-    uplo = upperCase(uplo);
+    uplo = toUpper(uplo);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-1);
     if (n < 0) throwArgumentError(-2);
     if (nrhs < 0) throwArgumentError(-3);

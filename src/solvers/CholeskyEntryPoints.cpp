@@ -3,8 +3,8 @@
 #include "solvers/CholeskyEntryPoints.h"
 
 #include "blas/BlasEntry.h"
+#include "runtime/EntryFrame.h"
 #include "solvers/Cholesky.h"
-#include "blas/Level3Staging.h"
 
 namespace vexa {
 
@@ -19,7 +19,7 @@ template <class T>
 vexaStatus potrfHostForm(char uplo, int n, T* a, int lda) {
     return hostEntry<T>([&](Staging& staging) {
         checkPotrf(uplo, n, a, lda);
-        const auto dA = stageOperand(staging, n, n, a, lda, ReadWrite);
+        const auto dA = staging.operand(n, n, a, lda, ReadWrite);
         return potrfFrame<T>(uplo, n, dA.data, dA.ld);
     });
 }
@@ -43,8 +43,8 @@ template <class T, SolveCheck check, SolveDriver<T> driver, StagingMode modeOfA>
 vexaStatus solveHostForm(char uplo, int n, int nrhs, T* a, int lda, T* b, int ldb) {
     return hostEntry<T>([&](Staging& staging) {
         check(uplo, n, nrhs, a, lda, b, ldb);
-        const auto dA = stageOperand(staging, n, n, a, lda, modeOfA);
-        const auto dB = stageOperand(staging, n, nrhs, b, ldb, ReadWrite);
+        const auto dA = staging.operand(n, n, a, lda, modeOfA);
+        const auto dB = staging.operand(n, nrhs, b, ldb, ReadWrite);
         return solveFrame<T, driver>(uplo, n, nrhs, dA.data, dA.ld, dB.data, dB.ld);
     });
 }

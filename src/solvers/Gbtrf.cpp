@@ -7,6 +7,7 @@
 #include "blas/Gemm.h"
 #include "blas/Trsm.h"
 #include "cudalib/BufferPool.h"
+#include "cudalib/DeviceBlas.h"
 #include "cudalib/ManagedMemory.h"
 #include "cudalib/PageLockedAllocator.h"
 #include "cudalib/Transfers.h"
@@ -17,7 +18,6 @@
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
 #include "solvers/BandSupport.h"
-#include "solvers/DeviceBandBlas.h"
 
 #include <cuda_runtime.h>
 
@@ -148,7 +148,7 @@ int BlockedGbtrf<T>::run() {
                 const int c = j - 1 + jb + j2_ + i;
                 for (int ii = j + i - 1; ii <= j + jb - 1; ++ii) {
                     const int ip = p(ii);
-                    if (ip != ii) deviceBand::swap(1, band(kv_ + 1 + ii - c, c), 1, band(kv_ + 1 + ip - c, c), 1);
+                    if (ip != ii) cublasCall::swap(1, band(kv_ + 1 + ii - c, c), 1, band(kv_ + 1 + ip - c, c), 1);
                 }
             }
             if (j2_ > 0) updateRight(std::min(j2_, jb), 0);
@@ -246,13 +246,13 @@ void BlockedGbtrf<T>::restoreA31() {
         const int jp = p(jj) - jj + 1;
         if (jp != 1 && jj > j) {
             if (jp + jj - 1 < j + kl_)
-                deviceBand::swap(jj - j, band(kv_ + 1 + jj - j, j), ld, band(kv_ + jp + jj - j, j), ld);
+                cublasCall::swap(jj - j, band(kv_ + 1 + jj - j, j), ld, band(kv_ + jp + jj - j, j), ld);
             else
-                deviceBand::swap(jj - j, band(kv_ + 1 + jj - j, j), ld, at(work31_, jp + jj - j - kl_, 1), nb_);
+                cublasCall::swap(jj - j, band(kv_ + 1 + jj - j, j), ld, at(work31_, jp + jj - j - kl_, 1), nb_);
         }
         // A(j + kl : .., jj) := W31(1 : nw, jj - j + 1)
         const int nw = std::min(i3_, jj - j + 1);
-        if (nw > 0) deviceBand::copy(nw, at(work31_, 1, jj - j + 1), 1, band(kv_ + kl_ + 1 - jj + j, jj), 1);
+        if (nw > 0) cublasCall::copy(nw, at(work31_, 1, jj - j + 1), 1, band(kv_ + kl_ + 1 - jj + j, jj), 1);
     }
 }
 

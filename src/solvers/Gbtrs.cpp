@@ -1,22 +1,21 @@
 // Band LU solve on the device.
 #include "solvers/Gbtrs.h"
 
+#include "cudalib/DeviceBlas.h"
 #include "cudalib/Transfers.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
 #include "solvers/BandSupport.h"
-#include "solvers/DeviceBandBlas.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace vexa {
 
 void gbtrsCheckArgs(char& trans, int n, int kl, int ku, int nrhs, const void* ab, int ldab, const int* ipiv,
                     const void* b, int ldb) {
-    trans = static_cast<char>(std::toupper(static_cast<unsigned char>(trans)));
+    trans = toUpper(trans);
     if (!isOneOf(trans, "NT")) throwArgumentError(-1);
     if (n < 0) throwArgumentError(-2);
     if (kl < 0) throwArgumentError(-3);
@@ -46,24 +45,24 @@ void gbtrs(char trans, int n, int kl, int ku, int nrhs, const T* ab, int ldab, c
                 const int lm = std::min(kl, n - i);
                 const int l = piv[static_cast<std::size_t>(i - 1)];
                 // B(i, :) <-> B(ipiv(i), :)
-                if (l != i) deviceBand::swap(nrhs, B(l, 1), ldb, B(i, 1), ldb);
+                if (l != i) cublasCall::swap(nrhs, B(l, 1), ldb, B(i, 1), ldb);
                 // B(i + 1 : i + lm, :) -= L(i + 1 : i + lm, i) * B(i, :)
-                deviceBand::geru(lm, nrhs, T(-1), AB(kd + 1, i), 1, B(i, 1), ldb, B(i + 1, 1), ldb);
+                cublasCall::geru(lm, nrhs, T(-1), AB(kd + 1, i), 1, B(i, 1), ldb, B(i + 1, 1), ldb);
             }
         }
         // B(:, c) := U^-1 B(:, c)
-        for (int c = 1; c <= nrhs; ++c) deviceBand::tbsv('U', 'N', 'N', n, kl + ku, ab, ldab, B(1, c), 1);
+        for (int c = 1; c <= nrhs; ++c) cublasCall::tbsv('U', 'N', 'N', n, kl + ku, ab, ldab, B(1, c), 1);
     } else {
         // B(:, c) := U^-T B(:, c)
-        for (int c = 1; c <= nrhs; ++c) deviceBand::tbsv('U', 'T', 'N', n, kl + ku, ab, ldab, B(1, c), 1);
+        for (int c = 1; c <= nrhs; ++c) cublasCall::tbsv('U', 'T', 'N', n, kl + ku, ab, ldab, B(1, c), 1);
         if (kl > 0) {
             for (int i = n - 1; i >= 1; --i) {
                 const int lm = std::min(kl, n - i);
                 // B(i, :) -= L(i + 1 : i + lm, i)^T * B(i + 1 : i + lm, :)
-                deviceBand::gemv('T', lm, nrhs, T(-1), B(i + 1, 1), ldb, AB(kd + 1, i), 1, T(1), B(i, 1), ldb);
+                cublasCall::gemv('T', lm, nrhs, T(-1), B(i + 1, 1), ldb, AB(kd + 1, i), 1, T(1), B(i, 1), ldb);
                 const int l = piv[static_cast<std::size_t>(i - 1)];
                 // B(i, :) <-> B(ipiv(i), :)
-                if (l != i) deviceBand::swap(nrhs, B(l, 1), ldb, B(i, 1), ldb);
+                if (l != i) cublasCall::swap(nrhs, B(l, 1), ldb, B(i, 1), ldb);
             }
         }
     }

@@ -1,8 +1,8 @@
 // gesv in device and host form, all four precisions (S and C exported).
 #include "blas/BlasEntry.h"
+#include "runtime/EntryFrame.h"
 #include "solvers/Gesv.h"
 #include "solvers/LuEntryPoints.h"
-#include "solvers/SolverStaging.h"
 
 namespace vexa {
 
@@ -20,8 +20,8 @@ template <class T>
 vexaStatus hostGesv(int n, int nrhs, T* a, int lda, int* ipiv, T* b, int ldb) {
     return hostEntry<T>([&](Staging& staging) {
         gesvCheckArgs(n, nrhs, a, lda, ipiv, b, ldb);
-        const auto dA = checkedStaging(staging.matrix(n, n, a, lda, ReadWrite), n);
-        const auto dB = checkedStaging(staging.matrix(n, nrhs, b, ldb, ReadWrite), n);
+        const auto dA = staging.operand(n, n, a, lda, ReadWrite);
+        const auto dB = staging.operand(n, nrhs, b, ldb, ReadWrite);
         int* const dPiv = staging.vector(n, ipiv, Write);
         T* const dBData = n > 0 ? nonNullStaging(dB.data) : dB.data;
         return deviceGesv<T>(n, nrhs, dA.data, dA.ld, dPiv, dBData, dB.ld);

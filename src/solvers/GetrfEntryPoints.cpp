@@ -1,8 +1,8 @@
 // getrf in device and host form, all four precisions (S and C exported).
 #include "blas/BlasEntry.h"
+#include "runtime/EntryFrame.h"
 #include "solvers/Getrf.h"
 #include "solvers/LuEntryPoints.h"
-#include "solvers/SolverStaging.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ template <class T>
 vexaStatus hostGetrf(int m, int n, T* a, int lda, int* ipiv) {
     return hostEntry<T>([&](Staging& staging) {
         getrfCheckArgs(m, n, a, lda, ipiv);
-        const auto dA = checkedStaging(staging.matrix(m, n, a, lda, ReadWrite), m);
+        const auto dA = staging.operand(m, n, a, lda, ReadWrite);
         int* const dPiv = staging.vector(std::min(m, n), ipiv, Write);
         return deviceGetrf<T>(m, n, dA.data, dA.ld, dPiv);
     });

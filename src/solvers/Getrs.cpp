@@ -9,12 +9,11 @@
 #include "runtime/Types.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vexa {
 
 void getrsCheckArgs(char& trans, int n, int nrhs, const void* a, int lda, const int* ipiv, const void* b, int ldb) {
-    trans = static_cast<char>(std::toupper(static_cast<unsigned char>(trans)));
+    trans = toUpper(trans);
     if (!isOneOf(trans, "NTC")) throwArgumentError(-1);
     if (n < 0) throwArgumentError(-2);
     if (nrhs < 0) throwArgumentError(-3);

@@ -1,10 +1,10 @@
 // getrs in device and host form, all four precisions (none exported). Only trans "N"
 // is implemented: any other letter gives status 6 before the argument check.
 #include "blas/BlasEntry.h"
+#include "runtime/EntryFrame.h"
 #include "runtime/Exceptions.h"
 #include "solvers/Getrs.h"
 #include "solvers/LuEntryPoints.h"
-#include "solvers/SolverStaging.h"
 
 namespace vexa {
 
@@ -30,8 +30,8 @@ vexaStatus hostGetrs(char trans, int n, int nrhs, const T* a, int lda, const int
         refuseTransposedSolve(trans);
         getrsCheckArgs(trans, n, nrhs, a, lda, ipiv, b, ldb);
         const bool empty = n == 0 || nrhs == 0;
-        const auto dA = checkedStaging(staging.matrix(n, n, a, lda, empty ? Absent : Read), n);
-        const auto dB = checkedStaging(staging.matrix(n, nrhs, b, ldb, empty ? Absent : ReadWrite), n);
+        const auto dA = staging.operand(n, n, a, lda, empty ? Absent : Read);
+        const auto dB = staging.operand(n, nrhs, b, ldb, empty ? Absent : ReadWrite);
         const int* const dPiv = staging.vector(n, ipiv, empty ? Absent : Read);
         return deviceGetrs<T>(trans, n, nrhs, dA.data, dA.ld, dPiv, dB.data, dB.ld);
     });

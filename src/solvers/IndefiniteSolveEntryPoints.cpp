@@ -4,7 +4,7 @@
 #include "solvers/IndefiniteSolveEntryPoints.h"
 
 #include "blas/BlasEntry.h"
-#include "blas/Level3Staging.h"
+#include "runtime/EntryFrame.h"
 #include "solvers/IndefiniteSolve.h"
 
 namespace vexa {
@@ -27,8 +27,8 @@ vexaStatus indefHostForm(IndefCheck check, IndefDriver<T> driver, char uplo, int
     return hostEntry<T>([&](Staging& staging) {
         char letter = uplo;
         check(letter, n, nrhs, a, lda, ipiv, b, ldb);
-        const auto dA = stageOperand(staging, n, n, a, lda, ReadWrite);
-        const auto dB = stageOperand(staging, n, nrhs, b, ldb, ReadWrite);
+        const auto dA = staging.operand(n, n, a, lda, ReadWrite);
+        const auto dB = staging.operand(n, nrhs, b, ldb, ReadWrite);
         int* const dPiv = staging.vector(n, ipiv, Write);
         return indefFrame<T>(driver, letter, n, nrhs, dA.data, dA.ld, dPiv, dB.data, dB.ld);
     });

@@ -20,14 +20,13 @@
 #include <cuda_runtime.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <vector>
 
 namespace vexa {
 
 void pbtrfCheckArgs(char& uplo, int n, int kd, const void* ab, int ldab) {
-    uplo = static_cast<char>(std::toupper(static_cast<unsigned char>(uplo)));
+    uplo = toUpper(uplo);
     if (!isOneOf(uplo, "LU")) throwArgumentError(-1);
     if (n < 0) throwArgumentError(-2);
     if (kd < 0) throwArgumentError(-3);

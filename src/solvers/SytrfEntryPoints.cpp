@@ -4,7 +4,7 @@
 #include "solvers/SytrfEntryPoints.h"
 
 #include "blas/BlasEntry.h"
-#include "blas/Level3Staging.h"
+#include "runtime/EntryFrame.h"
 #include "solvers/Sytrf.h"
 
 namespace vexa {
@@ -24,7 +24,7 @@ template <class T>
 vexaStatus sytrfHostForm(SytrfDriver<T> driver, char uplo, int n, T* a, int lda, int* ipiv) {
     return hostEntry<T>([&](Staging& staging) {
         checkSytrf(uplo, n, a, lda, ipiv);
-        const auto dA = stageOperand(staging, n, n, a, lda, ReadWrite);
+        const auto dA = staging.operand(n, n, a, lda, ReadWrite);
         int* const dPiv = staging.vector(n, ipiv, Write);
         return sytrfFrame<T>(driver, uplo, n, dA.data, dA.ld, dPiv);
     });

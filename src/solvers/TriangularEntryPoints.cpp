@@ -4,7 +4,7 @@
 #include "solvers/TriangularEntryPoints.h"
 
 #include "blas/BlasEntry.h"
-#include "blas/Level3Staging.h"
+#include "runtime/EntryFrame.h"
 #include "solvers/TriangularInverse.h"
 #include "solvers/TriangularSolve.h"
 
@@ -29,7 +29,7 @@ template <class T>
 vexaStatus trtriHostForm(char uplo, char diag, int n, T* a, int lda) {
     return hostEntry<T>([&](Staging& staging) {
         checkTrtri(uplo, diag, n, a, lda);
-        const auto dA = stageOperand(staging, n, n, a, lda, ReadWrite);
+        const auto dA = staging.operand(n, n, a, lda, ReadWrite);
         return trtriFrame<T>(uplo, diag, n, dA.data, dA.ld);
     });
 }
@@ -43,7 +43,7 @@ template <class T>
 vexaStatus triangularInverseHostForm(char uplo, int n, T* a, int lda) {
     return hostEntry<T>([&](Staging& staging) {
         checkTriangularInverse(uplo, n, a, lda);
-        const auto dA = stageOperand(staging, n, n, a, lda, ReadWrite);
+        const auto dA = staging.operand(n, n, a, lda, ReadWrite);
         return triangularInverseFrame<T>(uplo, n, dA.data, dA.ld);
     });
 }
@@ -58,8 +58,8 @@ template <class T>
 vexaStatus trtrsHostForm(char uplo, char trans, char diag, int n, int nrhs, T* a, int lda, T* b, int ldb) {
     return hostEntry<T>([&](Staging& staging) {
         checkTrtrs(uplo, trans, diag, n, nrhs, a, lda, b, ldb);
-        const auto dA = stageOperand(staging, n, n, a, lda, Read);
-        auto dB = stageOperand(staging, n, nrhs, b, ldb, ReadWrite);
+        const auto dA = staging.operand(n, n, a, lda, Read);
+        auto dB = staging.operand(n, nrhs, b, ldb, ReadWrite);
         if (dB.data == nullptr && b != nullptr) dB.data = emptyArrayStandIn<T>();
         return trtrsFrame<T>(uplo, trans, diag, n, nrhs, dA.data, dA.ld, dB.data, dB.ld);
     });

@@ -1,7 +1,7 @@
 #include "solvers/TriangularInverse.h"
 
-#include "blas/Level3Cublas.h"
 #include "blas/Trsm.h"
+#include "cudalib/DeviceBlas.h"
 #include "cudalib/Transfers.h"
 #include "hostlapack/HostFactor.h"
 #include "runtime/Exceptions.h"
@@ -10,15 +10,14 @@
 #include "solvers/MatrixView.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <vector>
 
 namespace vexa {
 
 void checkTrtri(char& uplo, char& diag, int n, const void* A, int lda) {
-    uplo = static_cast<char>(std::toupper(static_cast<unsigned char>(uplo)));
-    diag = static_cast<char>(std::toupper(static_cast<unsigned char>(diag)));
+    uplo = toUpper(uplo);
+    diag = toUpper(diag);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-1);
     if (!isOneOf(diag, "UN")) throwArgumentError(-2);
     if (n < 0) throwArgumentError(-3);
@@ -27,7 +26,7 @@ void checkTrtri(char& uplo, char& diag, int n, const void* A, int lda) {
 }
 
 void checkTriangularInverse(char& uplo, int n, const void* A, int lda) {
-    uplo = static_cast<char>(std::toupper(static_cast<unsigned char>(uplo)));
+    uplo = toUpper(uplo);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-1);
     if (n < 0) throwArgumentError(-2);
     if (A == nullptr && n > 0) throwArgumentError(-3);

@@ -6,14 +6,13 @@
 #include "solvers/ZeroDiagonalCheck.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vexa {
 
 void checkTrtrs(char& uplo, char& trans, char& diag, int n, int nrhs, const void* A, int lda, const void* B,
                 int ldb) {
     for (char* letter : {&uplo, &trans, &diag})
-        *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*letter)));
+        *letter = toUpper(*letter);
     if (!isOneOf(uplo, "UL")) throwArgumentError(-1);
     if (!isOneOf(trans, "NTC")) throwArgumentError(-2);
     if (!isOneOf(diag, "UN")) throwArgumentError(-3);
