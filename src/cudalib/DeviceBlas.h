@@ -61,6 +61,36 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SWAP, cublasSswap, cublasDswap, cublasCsw
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_COPY, cublasScopy, cublasDcopy, cublasCcopy, cublasZcopy)
 #undef VEXA_DEVICE_COPY
 
+// x := alpha x
+#define VEXA_DEVICE_SCAL(T, fn)                                        \
+    inline void scal(int n, T alpha, T* x, int incx) {                 \
+        fn(n, scalar(alpha), pointer(x), incx);                        \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SCAL, cublasSscal, cublasDscal, cublasCscal, cublasZscal)
+#undef VEXA_DEVICE_SCAL
+
+// y := alpha x + y
+#define VEXA_DEVICE_AXPY(T, fn)                                                  \
+    inline void axpy(int n, T alpha, const T* x, int incx, T* y, int incy) {     \
+        fn(n, scalar(alpha), pointer(x), incx, pointer(y), incy);                \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_AXPY, cublasSaxpy, cublasDaxpy, cublasCaxpy, cublasZaxpy)
+#undef VEXA_DEVICE_AXPY
+
+// x^H y (x^T y for the real types), read back on the host
+inline float dotc(int n, const float* x, int incx, const float* y, int incy) { return cublasSdot(n, x, incx, y, incy); }
+inline double dotc(int n, const double* x, int incx, const double* y, int incy) {
+    return cublasDdot(n, x, incx, y, incy);
+}
+inline Complex<float> dotc(int n, const Complex<float>* x, int incx, const Complex<float>* y, int incy) {
+    const cuComplex r = cublasCdotc(n, pointer(x), incx, pointer(y), incy);
+    return Complex<float>(r.x, r.y);
+}
+inline Complex<double> dotc(int n, const Complex<double>* x, int incx, const Complex<double>* y, int incy) {
+    const cuDoubleComplex r = cublasZdotc(n, pointer(x), incx, pointer(y), incy);
+    return Complex<double>(r.x, r.y);
+}
+
 // ---- Level 2 -----------------------------------------------------------------------
 
 // y := alpha op(A) x + beta y
@@ -79,6 +109,14 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GEMV, cublasSgemv, cublasDgemv, cublasCge
     }
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SYMV, cublasSsymv, cublasDsymv, cublasChemv, cublasZhemv)
 #undef VEXA_DEVICE_SYMV
+
+// A := A + alpha x y^H + conj(alpha) y x^H on the uplo triangle (syr2 for the real types)
+#define VEXA_DEVICE_HER2(T, fn)                                                                                 \
+    inline void her2(char uplo, int n, T alpha, const T* x, int incx, const T* y, int incy, T* a, int lda) {    \
+        fn(uplo, n, scalar(alpha), pointer(x), incx, pointer(y), incy, pointer(a), lda);                        \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_HER2, cublasSsyr2, cublasDsyr2, cublasCher2, cublasZher2)
+#undef VEXA_DEVICE_HER2
 
 // A := A + alpha x y^H (y^T for the real types)
 #define VEXA_DEVICE_GERC(T, fn)                                                                                 \

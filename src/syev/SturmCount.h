@@ -1,0 +1,38 @@
+// The Sturm count of a real symmetric tridiagonal matrix, shared by the host side of
+// the bisection and its kernels so that both count alike.
+#ifndef VEXA_SYEV_STURMCOUNT_H
+#define VEXA_SYEV_STURMCOUNT_H
+
+#include <cmath>
+#include <limits>
+
+namespace vexa {
+
+// The smallest pivot magnitude of the counts: safmin max(1, max e(i)^2), as LAPACK
+// guards its bisection. e holds n - 1 values and is not read for n <= 1.
+template <class T>
+T sturmPivotMinimum(int n, const T* e) {
+    T largest = 1;
+    for (int i = 0; i + 1 < n; ++i) largest = std::fmax(largest, e[i] * e[i]);
+    return std::numeric_limits<T>::min() * largest;
+}
+
+// Number of pivots q(i) <= 0 of the LDL^T factorisation of T - x I, a pivot of
+// magnitude below pivmin taken as -pivmin: the number of eigenvalues below x, an
+// eigenvalue at x itself included. e is not read for n = 1.
+template <class T>
+int sturmCount(int n, const T* d, const T* e, T x, T pivmin) {
+    T q = d[0] - x;
+    if (std::fabs(q) < pivmin) q = -pivmin;
+    int count = q <= T(0) ? 1 : 0;
+    for (int i = 1; i < n; ++i) {
+        q = (d[i] - x) - e[i - 1] * e[i - 1] / q;
+        if (std::fabs(q) < pivmin) q = -pivmin;
+        if (q <= T(0)) ++count;
+    }
+    return count;
+}
+
+}  // namespace vexa
+
+#endif
