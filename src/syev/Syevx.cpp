@@ -1,0 +1,144 @@
+#include "syev/Syevx.h"
+
+#include "basic/ArgumentChecks.h"
+#include "basic/Copy.h"
+#include "basic/LACPY.h"
+#include "basic/Set.h"
+#include "blas/Gemm.h"
+#include "cudalib/BlasAllocator.h"
+#include "cudalib/BufferPool.h"
+#include "cudalib/DeviceBlas.h"
+#include "cudalib/ManagedMemory.h"
+#include "cudalib/Transfers.h"
+#include "hostlapack/HostEigen.h"
+#include "qr/QrSupport.h"
+#include "runtime/Exceptions.h"
+#include "syev/Stebz.h"
+#include "syev/Steqr.h"
+#include "syev/Syev.h"
+#include "syev/SytrdBand.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vexa {
+
+template <class T>
+void syevxCheckArgs(char* jobz, char* range, char* uplo, int n, const T* A, int lda, RealOf<T> vl, RealOf<T> vu, int il,
+                    int iu, RealOf<T> /*abstol*/, const int* m, const RealOf<T>* w, const T* Z, int ldz,
+                    const int* ifail) {
+    checkLetter(*jobz, "VN", 1);
+    checkLetter(*range, "AVI", 2);
+    checkLetter(*uplo, "UL", 3);
+    checkNotNegative(n, 4);
+    if (n > 0) checkNotNull(A, 5);
+    checkLeadingDimension(lda, n, 6);
+    if (*range == 'V' && n > 0 && vl >= vu) throwArgumentError(-8);
+    if (*range == 'I' && (il < 1 || il > std::max(1, n))) throwArgumentError(-9);
+    if (*range == 'I' && (iu < std::min(n, il) || iu > n)) throwArgumentError(-10);
+    checkNotNull(m, 12);
+    if (n > 0) checkNotNull(w, 13);
+    if (n > 0 && *jobz == 'V') {
+        checkNotNull(Z, 14);
+        if (ldz < n) throwArgumentError(-15);
+    }
+    if (*jobz == 'V') checkNotNull(ifail, 16);
+}
+
+namespace {
+
+// The eigenvectors of the m eigenvalues w (device) of the tridiagonal (d, e) by inverse
+// iteration on the host, transformed back by Q (in A) into Z, whose first `columns`
+// columns are cleared first; failure indices into ifail. Returns the number of
+// eigenvectors that did not converge.
+template <class T>
+int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const RealOf<T>* d, const RealOf<T>* e,
+                         const RealOf<T>* w, T* Z, int ldz, int* ifail) {
+    using R = RealOf<T>;
+    std::vector<R> wt(std::size_t(n), R(0)), dt(std::size_t(n), R(0)), et(std::size_t(n - 1), R(0));
+    std::vector<T> Zt(qr::hostCount(n, n));
+    std::vector<int> blocks(std::size_t(n), 1), splits(std::size_t(n), n), failures(std::size_t(n), 0);
+    cudalib::getVector<R>(n, wt.data(), w);
+    cudalib::getVector<R>(n, dt.data(), d);
+    cudalib::getVector<R>(n - 1, et.data(), e);
+    int unconverged = 0;
+    try {
+        hostStein<T>(n, dt.data(), et.data(), m, wt.data(), blocks.data(), splits.data(), Zt.data(), n,
+                     failures.data());
+    } catch (const InfoException& failure) {
+        if (failure.info() <= 0) throw;
+        unconverged = failure.info();
+    }
+    cudalib::setVector<int>(n, ifail, failures.data());
+    cudalib::setMatrix<T>(n, m, Z, ldz, Zt.data(), n);
+    // X = Q Z, then Z := X over cleared columns
+    cudalib::ManagedMemory<T, BlasAllocator> X(dim3(unsigned(n), unsigned(m), 1));
+    const int ldx = std::max(1, int(X.leadingDimension()));
+    gemm<T>('N', 'N', n, m, n, T(1), A, lda, Z, ldz, T(0), X.data(), ldx);
+    SetMatrix<0, T>(n, columns, Z, ldz);
+    lacpy<T>('A', n, m, X.data(), ldx, Z, ldz);
+    return unconverged;
+}
+
+}  // namespace
+
+template <class T>
+void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl, RealOf<T> vu, int il, int iu,
+           RealOf<T> abstol, int* m, RealOf<T>* w, T* Z, int ldz, int* ifail) {
+    using R = RealOf<T>;
+    syevxCheckArgs<T>(&jobz, &range, &uplo, n, A, lda, vl, vu, il, iu, abstol, m, w, Z, ldz, ifail);
+    *m = 0;
+    if (n == 0) return;
+    const bool vectors = jobz == 'V';
+    if (vectors && range == 'A') {
+        // no inverse iteration on this path: no eigenvector fails, as LAPACK reports it
+        cudalib::checkCudaError(cudaMemset(ifail, 0, std::size_t(n) * sizeof(int)));
+    }
+    if (n == 1) {
+        if (range == 'V') {
+            // the one eigenvalue only when it lies in (vl, vu], as LAPACK selects it
+            T a00;
+            cudalib::getVector<T>(1, &a00, A);
+            const R value = realPart(a00);
+            if (!(vl < value && value <= vu)) return;
+        }
+        *m = 1;
+        copyComplexToReal(w, A);
+        if (vectors) SetSingle<1, T>(Z);
+        return;
+    }
+
+    auto d = cudalib::DeviceBufferPool<R>::acquire(n);
+    auto e = cudalib::DeviceBufferPool<R>::acquire(n - 1);
+    auto tau = cudalib::DeviceBufferPool<T>::acquire(n - 1);
+    sytrdBand<T>(jobz, uplo, n, eigensolverBandwidth(n), A, lda, d.data(), e.data(), tau.data(), Z, ldz);
+
+    if (vectors && range == 'A') {
+        // Z := Q, then the QL/QR iteration turns it into the eigenvectors
+        lacpy<T>('A', n, n, A, lda, Z, ldz);
+        steqr<T>('V', n, d.data(), e.data(), Z, ldz);
+        cublasCall::copy(n, d.data(), 1, w, 1);
+        *m = n;
+        return;
+    }
+
+    auto iblock = cudalib::DeviceBufferPool<int>::acquire(n);
+    auto isplit = cudalib::DeviceBufferPool<int>::acquire(n);
+    int nsplit = 0;
+    stebz<R>(range, 'E', n, vl, vu, il, iu, abstol, d.data(), e.data(), m, &nsplit, w, iblock.data(), isplit.data());
+    if (!vectors || *m == 0) return;
+    const int columns = range == 'I' ? iu - il + 1 : n;
+    const int unconverged =
+        selectedEigenvectors<T>(n, *m, columns, A, lda, d.data(), e.data(), w, Z, ldz, ifail);
+    if (unconverged > 0) throwDataError(unconverged);
+}
+
+#define VEXA_INSTANTIATE_SYEVX(T)                                                                                  \
+    template void syevxCheckArgs<T>(char*, char*, char*, int, const T*, int, RealOf<T>, RealOf<T>, int, int,       \
+                                    RealOf<T>, const int*, const RealOf<T>*, const T*, int, const int*);          \
+    template void syevx<T>(char, char, char, int, T*, int, RealOf<T>, RealOf<T>, int, int, RealOf<T>, int*,       \
+                           RealOf<T>*, T*, int, int*);
+VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE_SYEVX)
+#undef VEXA_INSTANTIATE_SYEVX
+
+}  // namespace vexa
