@@ -88,7 +88,8 @@ void mapIntervals(const gpusim::Thread&, int n, int il, int iu, T /*lo*/, T /*hi
 // the 32 threads count at 32 equally spaced points of the interval (the last its right
 // end) and the interval shrinks to the gap where the count reaches the index. It stops
 // after `iterations` steps, below tol, or when no point lies strictly inside; the
-// midpoint goes to w(offset + i).
+// midpoint (or, for an interval of adjacent values, its upper end) goes to
+// w(offset + i).
 template <class T, int B>
 void convergeEigenvalues(gpusim::Block& b, int n, int il, const T* d, const T* e, T* w, T* aN, T* bN, T tol,
                          int iterations, int offset) {
@@ -98,6 +99,7 @@ void convergeEigenvalues(gpusim::Block& b, int n, int il, const T* d, const T* e
     const std::int64_t interval = std::int64_t(offset) + b.blockIdx.x;
     const int index = il + int(interval);
     T lo = aN[interval], hi = bN[interval];
+    bool collapsed = false;  // no representable point left between lo and hi
     for (int step = 0; step < iterations && hi - lo > tol; ++step) {
         const T spacing = (hi - lo) / T(B);
         b.threads([&](const gpusim::Thread& t) {
@@ -108,12 +110,16 @@ void convergeEigenvalues(gpusim::Block& b, int n, int il, const T* d, const T* e
         int k = 0;
         while (k + 1 < B && count[k] < index) ++k;
         const T newLo = k == 0 ? lo : point[k - 1], newHi = point[k];
-        if (newLo == lo && newHi == hi) break;  // no representable point inside
+        if (newLo == lo && newHi == hi) {
+            collapsed = true;
+            break;
+        }
         lo = newLo;
         hi = newHi;
     }
     b.threads([&](const gpusim::Thread& t) {
-        if (t.threadIdx.x == 0) w[interval] = lo + (hi - lo) / T(2);
+        // the eigenvalue lies in (lo, hi]: with nothing between them it is hi
+        if (t.threadIdx.x == 0) w[interval] = collapsed ? hi : lo + (hi - lo) / T(2);
     });
 }
 
