@@ -3,6 +3,9 @@
 // matrix C (ormtrBand). Both move the reflectors kd columns to the right, into QR layout
 // in the trailing (n - kd) x (n - kd) block, put the identity into the first kd rows and
 // columns, and hand the trailing block to the QR family's generation or application.
+// The upper layout (reflectors above the kd-th superdiagonal, as xSYTRD leaves them for
+// kd = 1) is the mirror image: the reflectors move kd columns to the left into QL layout
+// in the leading block, which goes to the QL family.
 #ifndef VEXA_SYEV_ORGTRBAND_H
 #define VEXA_SYEV_ORGTRBAND_H
 

@@ -2,6 +2,7 @@
 // two-stage sytrdBand/hetrdBand around its panel width for several semi-bandwidths,
 // both triangles, both forms; Q^H A Q must be the tridiagonal (d, e) with Q unitary.
 #include "runtime/Tuning.h"
+#include "syev/OrgtrBand.h"
 #include "syev/Sytrd.h"
 #include "syev/SytrdBand.h"
 #include "syev/SyevTestSupport.h"
@@ -194,6 +195,45 @@ TYPED_TEST(ReductionTest, DeferredExecutor) {
     Matrix<T> q = s.a;
     lapackOrgtr<T>('L', n, q.data(), q.ld, s.tau.data());
     EXPECT_LT(reductionResidual(a0, q, s.d, s.e, n), 60.0);
+}
+
+// With kd = 1 the band factor is LAPACK's xORGTR factor of a one-stage reduction, in
+// either layout; applying it to the identity from the left gives Q, from the right with
+// the conjugate transpose Q^H.
+TYPED_TEST(ReductionTest, BandFactorWithOneBandIsTheOneStageFactor) {
+    using T = TypeParam;
+    const int n = 40;
+    const Matrix<T> a0 = hermitianMatrix<T>(n, n, 29);
+    for (char uplo : {'L', 'U'}) {
+        SCOPED_TRACE(uplo);
+        const Reduced<T> r = runSytrd<T>(true, uplo, a0, n);
+        Matrix<T> want = r.a;
+        lapackOrgtr<T>(uplo, n, want.data(), want.ld, r.tau.data());
+        Matrix<T> identity(n, n);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) identity(i, j) = T(i == j ? 1 : 0);
+        const double unit = n * double(eps<T>());
+        auto distance = [&](const Matrix<T>& got, bool adjoint) {
+            double d = 0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i)
+                    d = std::max(d, double(vexa::absValue(got(i, j) - (adjoint ? vexa::conj(want(j, i)) : want(i, j)))));
+            return d / unit;
+        };
+        {
+            DeviceMatrix<T> dA(r.a);
+            basictest::DeviceArray<T> dTau(r.tau);
+            vexa::orgtrBand<T>(uplo, n, 1, dA.data(), dA.ld(), dTau.get());
+            EXPECT_LT(distance(dA.download(n, n), false), 30.0);
+        }
+        for (char side : {'L', 'R'}) {
+            DeviceMatrix<T> dA(r.a), dC(identity);
+            basictest::DeviceArray<T> dTau(r.tau);
+            vexa::ormtrBand<T>(side, uplo, side == 'L' ? 'N' : 'C', n, 1, dA.data(), dA.ld(), dTau.get(), dC.data(),
+                               dC.ld());
+            EXPECT_LT(distance(dC.download(n, n), side == 'R'), 30.0) << side;
+        }
+    }
 }
 
 TEST(SytrdCheck, ArgumentTable) {
