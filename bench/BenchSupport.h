@@ -66,6 +66,14 @@ public:
             }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Best device time over best direct time of one pair, or a negative value when either
+    // is missing.
+    double ratio(const std::string& name) const {
+        auto device = times_.find(name + "/device");
+        auto direct = times_.find(name + "/direct");
+        if (device == times_.end() || direct == times_.end()) return -1;
+        return device->second / direct->second;
+    }
     void printRatios() const {
         for (const std::string& name : names_) {
             auto device = times_.find(name + "/device");
