@@ -50,9 +50,13 @@ void createInterval(gpusim::Block& b, T lo, T hi, int intervals, T width, int n,
         const int k = int(t.threadIdx.x);
         if (k >= intervals) return;
         point[k] = k + 1 == intervals ? std::fmax(lo + T(intervals) * width, hi) : lo + T(k + 1) * width;
-        count[k] = vexa::sturmCount(n, d, e, point[k], pivmin);
         if (k == 0) counts[0] = vexa::sturmCount(n, d, e, lo, pivmin);
     });
+    // each warp counts at its 32 points in lockstep (a last partial warp point by point)
+    const int used = std::min(intervals, B);
+    int k = 0;
+    for (; k + kLanes <= used; k += kLanes) vexa::sturmCounts<kLanes>(n, d, e, point + k, count + k, pivmin);
+    for (; k < used; ++k) count[k] = vexa::sturmCount(n, d, e, point[k], pivmin);
     b.threads([&](const gpusim::Thread& t) {
         const int k = int(t.threadIdx.x);
         if (k >= intervals) return;
@@ -105,8 +109,9 @@ void convergeEigenvalues(gpusim::Block& b, int n, int il, const T* d, const T* e
         b.threads([&](const gpusim::Thread& t) {
             const int k = int(t.threadIdx.x);
             point[k] = k + 1 == B ? hi : std::fmin(lo + T(k + 1) * spacing, hi);
-            count[k] = vexa::sturmCount(n, d, e, point[k], pivmin);
         });
+        // the block is one warp: its lanes count at their points in lockstep
+        vexa::sturmCounts<B>(n, d, e, point, count, pivmin);
         int k = 0;
         while (k + 1 < B && count[k] < index) ++k;
         const T newLo = k == 0 ? lo : point[k - 1], newHi = point[k];

@@ -26,11 +26,37 @@ int sturmCount(int n, const T* d, const T* e, T x, T pivmin) {
     if (std::fabs(q) < pivmin) q = -pivmin;
     int count = q <= T(0) ? 1 : 0;
     for (int i = 1; i < n; ++i) {
-        q = (d[i] - x) - e[i - 1] * e[i - 1] / q;
+        const T e2 = e[i - 1] * e[i - 1];
+        q = (d[i] - x) - e2 / q;
         if (std::fabs(q) < pivmin) q = -pivmin;
         if (q <= T(0)) ++count;
     }
     return count;
+}
+
+// The Sturm counts at the L points x(0 ... L-1) into count, the L recurrences stepping
+// through d and e together, as the L lanes of a warp do; each count equals
+// sturmCount(n, d, e, x(k), pivmin).
+template <int L, class T>
+void sturmCounts(int n, const T* d, const T* e, const T* x, int* count, T pivmin) {
+    T q[L];
+    int c[L];
+    for (int k = 0; k < L; ++k) {
+        T v = d[0] - x[k];
+        v = std::fabs(v) < pivmin ? -pivmin : v;
+        q[k] = v;
+        c[k] = v <= T(0) ? 1 : 0;
+    }
+    for (int i = 1; i < n; ++i) {
+        const T di = d[i], e2 = e[i - 1] * e[i - 1];
+        for (int k = 0; k < L; ++k) {
+            T v = (di - x[k]) - e2 / q[k];
+            v = std::fabs(v) < pivmin ? -pivmin : v;
+            q[k] = v;
+            c[k] += v <= T(0) ? 1 : 0;
+        }
+    }
+    for (int k = 0; k < L; ++k) count[k] = c[k];
 }
 
 }  // namespace vexa
