@@ -11,6 +11,9 @@
 #include <cuda_runtime.h>
 
 #include "vexa.h"
+#ifdef VEXA_DEMO_EIGEN
+#include "demo_eigen.h"
+#endif
 
 static int report(const char* what, vexaStatus status) {
     if (status != vexaNoError) {
@@ -343,6 +346,15 @@ int main(void) {
         vexaShutdown();
         return 1;
     }
+
+#ifdef VEXA_DEMO_EIGEN
+    /* A symmetric eigenproblem, with the residual max|A Z - Z diag(w)| / (n eps max|A|). */
+    printf("\nSymmetric eigenproblem A Z = Z diag(w) (residual: max |A Z - Z diag(w)| / (n eps max|A|)):\n");
+    if (demoEigen()) {
+        vexaShutdown();
+        return 1;
+    }
+#endif
 
     vexaShutdown();
     return 0;
