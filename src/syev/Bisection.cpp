@@ -36,8 +36,9 @@ T blockPivotMinimum(gpusim::Block& b, int n, const T* e, T* partial) {
 
 }  // namespace
 
-// Thread k counts the eigenvalues below the right end of sub-interval k of
-// [lo, lo + 512 width] (the last end stretched to hi); thread 0 also counts below lo.
+// Thread k owns the right end of sub-interval k of [lo, lo + 512 width] (the last end
+// stretched to hi) and the count of eigenvalues below it, which the 16 warps form 32 at a
+// time; thread 0 also counts below lo.
 // counts(0) = count(lo), counts(k + 1) = count(b512(k)); a512(k), b512(k) are the ends.
 template <class T, int B>
 void createInterval(gpusim::Block& b, T lo, T hi, int intervals, T width, int n, const T* d, const T* e, int* counts,
