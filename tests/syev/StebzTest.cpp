@@ -158,6 +158,16 @@ TYPED_TEST(StebzTest, WindowEndsAreExact) {
     }
 }
 
+TYPED_TEST(StebzTest, DeferredExecutor) {
+    using R = TypeParam;
+    gpusim::control::setExecutor(gpusim::control::Executor::Deferred);
+    const auto t = randomTridiagonal<R>(300, 31);
+    std::vector<R> w(300);
+    const Found f = runStebz<R>(t, 'I', 0, 0, 5, 290, 0, w);
+    EXPECT_EQ(f.m, 286);
+    expectEigenvalues(w, t.eigenvalues(), 4, 286, 300);
+}
+
 TYPED_TEST(StebzTest, ZeroMatrixAndDefaultTolerance) {
     using R = TypeParam;
     Tridiagonal<R> t{std::vector<R>(12, R(0)), std::vector<R>(11, R(0))};
