@@ -33,6 +33,26 @@ void sgesv_(const int*, const int*, float*, const int*, int*, float*, const int*
 void dgesv_(const int*, const int*, double*, const int*, int*, double*, const int*, int*);
 void cgesv_(const int*, const int*, void*, const int*, int*, void*, const int*, int*);
 void zgesv_(const int*, const int*, void*, const int*, int*, void*, const int*, int*);
+#define VEXA_TEST_EV_REAL_PROTOTYPES(p, T)                                                                        \
+    void p##hseqr_(const char*, const char*, const int*, const int*, const int*, T*, const int*, T*, T*, T*,      \
+                   const int*, T*, const int*, int*, std::size_t, std::size_t);                                   \
+    void p##trevc_(const char*, const char*, int*, const int*, T*, const int*, T*, const int*, T*, const int*,    \
+                   const int*, int*, T*, int*, std::size_t, std::size_t);                                         \
+    void p##gebak_(const char*, const char*, const int*, const int*, const int*, const T*, const int*, T*,       \
+                   const int*, int*, std::size_t, std::size_t);
+#define VEXA_TEST_EV_COMPLEX_PROTOTYPES(p, R)                                                                     \
+    void p##hseqr_(const char*, const char*, const int*, const int*, const int*, void*, const int*, void*, void*, \
+                   const int*, void*, const int*, int*, std::size_t, std::size_t);                                \
+    void p##trevc_(const char*, const char*, int*, const int*, void*, const int*, void*, const int*, void*,       \
+                   const int*, const int*, int*, void*, R*, int*, std::size_t, std::size_t);                      \
+    void p##gebak_(const char*, const char*, const int*, const int*, const int*, const R*, const int*, void*,    \
+                   const int*, int*, std::size_t, std::size_t);
+VEXA_TEST_EV_REAL_PROTOTYPES(s, float)
+VEXA_TEST_EV_REAL_PROTOTYPES(d, double)
+VEXA_TEST_EV_COMPLEX_PROTOTYPES(c, float)
+VEXA_TEST_EV_COMPLEX_PROTOTYPES(z, double)
+#undef VEXA_TEST_EV_REAL_PROTOTYPES
+#undef VEXA_TEST_EV_COMPLEX_PROTOTYPES
 }
 
 namespace evtest {
@@ -67,6 +87,57 @@ VEXA_TEST_EV_LAPACK(double, dgehrd_, dorghr_, dgesv_)
 VEXA_TEST_EV_LAPACK(Complex<float>, cgehrd_, cunghr_, cgesv_)
 VEXA_TEST_EV_LAPACK(Complex<double>, zgehrd_, zunghr_, zgesv_)
 #undef VEXA_TEST_EV_LAPACK
+
+// xHSEQR with the real argument list (w2 unused by the complex types); returns info.
+#define VEXA_TEST_EV_HSEQR(T, p, ...)                                                                         \
+    inline int lapackHseqr(char job, char compz, int n, int ilo, int ihi, T* H, int ldh, T* w1,               \
+                           [[maybe_unused]] T* w2, T* Z, int ldz) {                                           \
+        int info = 0, lwork = std::max(1, 16 * n);                                                            \
+        std::vector<T> work(lwork);                                                                           \
+        p##hseqr_(&job, &compz, &n, &ilo, &ihi, H, &ldh, __VA_ARGS__ Z, &ldz, work.data(), &lwork, &info, 1,  \
+                  1);                                                                                         \
+        return info;                                                                                          \
+    }                                                                                                         \
+    inline void lapackGebak(char job, char side, int n, int ilo, int ihi, const Real<T>* scale, int m, T* V,  \
+                            int ldv) {                                                                        \
+        int info = 0;                                                                                         \
+        p##gebak_(&job, &side, &n, &ilo, &ihi, scale, &m, V, &ldv, &info, 1, 1);                              \
+        EXPECT_EQ(info, 0);                                                                                   \
+    }
+VEXA_TEST_EV_HSEQR(float, s, w1, w2,)
+VEXA_TEST_EV_HSEQR(double, d, w1, w2,)
+VEXA_TEST_EV_HSEQR(Complex<float>, c, w1,)
+VEXA_TEST_EV_HSEQR(Complex<double>, z, w1,)
+#undef VEXA_TEST_EV_HSEQR
+
+inline void lapackTrevc(char side, char howmny, int n, float* t, int ldt, float* vl, int ldvl, float* vr, int ldvr,
+                        int mm, int* m) {
+    int info = 0;
+    std::vector<float> work(3 * std::max(n, 1));
+    strevc_(&side, &howmny, nullptr, &n, t, &ldt, vl, &ldvl, vr, &ldvr, &mm, m, work.data(), &info, 1, 1);
+    EXPECT_EQ(info, 0);
+}
+inline void lapackTrevc(char side, char howmny, int n, double* t, int ldt, double* vl, int ldvl, double* vr,
+                        int ldvr, int mm, int* m) {
+    int info = 0;
+    std::vector<double> work(3 * std::max(n, 1));
+    dtrevc_(&side, &howmny, nullptr, &n, t, &ldt, vl, &ldvl, vr, &ldvr, &mm, m, work.data(), &info, 1, 1);
+    EXPECT_EQ(info, 0);
+}
+template <class T>
+std::enable_if_t<isComplex<T>> lapackTrevc(char side, char howmny, int n, T* t, int ldt, T* vl, int ldvl, T* vr,
+                                           int ldvr, int mm, int* m) {
+    int info = 0;
+    std::vector<T> work(2 * std::max(n, 1));
+    std::vector<Real<T>> rwork(std::max(n, 1));
+    if constexpr (std::is_same_v<T, Complex<float>>)
+        ctrevc_(&side, &howmny, nullptr, &n, t, &ldt, vl, &ldvl, vr, &ldvr, &mm, m, work.data(), rwork.data(), &info,
+                1, 1);
+    else
+        ztrevc_(&side, &howmny, nullptr, &n, t, &ldt, vl, &ldvl, vr, &ldvr, &mm, m, work.data(), rwork.data(), &info,
+                1, 1);
+    EXPECT_EQ(info, 0);
+}
 
 // The eigenvalues of a by the host xGEEV (no vectors), as complex numbers.
 inline std::vector<std::complex<double>> lapackEigenvalues(int n, std::vector<float> a, int lda) {
