@@ -201,6 +201,21 @@ TYPED_TEST(GeevTest, HostArgumentErrorLeavesArraysAlone) {
     EXPECT_EQ(gpusim::control::counters().allocations, allocations);
 }
 
+// Device memory that cannot be had is refused before A is first written.
+TYPED_TEST(GeevTest, AllocationFailureLeavesArraysAlone) {
+    using T = TypeParam;
+    const int n = 40;
+    const Matrix<T> a(n, n, n, 8);
+    DeviceMatrix<T> dA(a), dL(Matrix<T>(n, n, n, 5));
+    basictest::DeviceArray<T> d1(n), d2(n);
+    gpusim::control::failNextAllocations(1000);
+    EXPECT_EQ(callGeev(true, 'V', 'V', n, dA.data(), n, d1.get(), d2.get(), dL.data(), n, dL.data(), n),
+              vexaInsufficientMemory);
+    gpusim::control::failNextAllocations(0);
+    EXPECT_EQ(dA.download(n, n).values, a.values);
+    EXPECT_EQ(dL.download(n, n).values, Matrix<T>(n, n, n, 5).values);
+}
+
 TEST(GeevCheck, ArgumentTables) {
     const void* p = kValid;
     const struct {
