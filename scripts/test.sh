@@ -1,15 +1,77 @@
 #!/usr/bin/env bash
-# Builds everything and runs the tests; then builds the simulated GPU platform under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs its tests there too.
+# Builds everything and runs every test, then checks the library the way its users and its
+# maintainers rely on, stage by stage, printing each stage's time:
+#   1. release build, every test (one process per test case);
+#   2. install, and a consumer program built against the installed package (CMake, pkg-config);
+#   3. every test under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. the tests that start threads, streams or the concurrent executor under ThreadSanitizer.
+# VEXA_CI_STAGES (default "release install asan tsan") picks stages, e.g. for a quick run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+stages=${VEXA_CI_STAGES:-release install asan tsan}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest -j "$jobs" --output-on-failure --timeout 900)
+stage() {  # name, command...
+  local name=$1 start=$SECONDS
+  shift
+  echo "=== stage $name"
+  "$@"
+  echo "=== stage $name: $((SECONDS - start)) s"
+}
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs" --target platform_tests
-./build-sanitize/tests/platform_tests --gtest_brief=1
+configure() {  # build dir, extra cmake arguments...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+}
+
+run_tests() {  # build dir, extra ctest arguments...
+  local dir=$1
+  shift
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 900 "$@")
+}
+
+release() {
+  configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
+  cmake --build build -j "$jobs"
+  run_tests build
+}
+
+install_and_consume() {
+  local prefix=$PWD/build/prefix
+  rm -rf "$prefix" build/consumer
+  cmake --install build >/dev/null
+  cmake -S examples/consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build build/consumer
+  ./build/consumer/solve_c
+  ./build/consumer/solve_cpp
+  PKG_CONFIG_PATH="$prefix/lib/pkgconfig" cc -std=c99 -Wall -Wextra -Werror examples/consumer/solve.c \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vexa gpusim) -lm \
+    -Wl,-rpath,"$prefix/lib" -o build/consumer/solve_pkgconfig
+  ./build/consumer/solve_pkgconfig
+}
+
+asan() {
+  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=address -DVEXA_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+}
+
+tsan() {
+  configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=thread -DVEXA_BENCH=OFF
+  cmake --build build-tsan -j "$jobs"
+  TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -L threads
+}
+
+for s in $stages; do
+  case $s in
+    release) stage release release ;;
+    install) stage install install_and_consume ;;
+    asan) stage asan asan ;;
+    tsan) stage tsan tsan ;;
+    *) echo "unknown stage $s" >&2; exit 2 ;;
+  esac
+done

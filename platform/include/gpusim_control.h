@@ -51,6 +51,7 @@ GPUSIM_API void setPoison(bool on);
 // ---- Failure injection ----------------------------------------------------------
 
 // The next `count` device allocations (cudaMalloc, cudaMallocPitch) fail with `error`.
+// In these five, a count of 0 or an error of cudaSuccess clears the injection instead.
 GPUSIM_API void failNextAllocations(int count, cudaError_t error = cudaErrorMemoryAllocation);
 // The next `count` page-locked allocations (cudaMallocHost) fail with `error`.
 GPUSIM_API void failNextHostAllocations(int count, cudaError_t error = cudaErrorMemoryAllocation);
@@ -60,6 +61,29 @@ GPUSIM_API void failNextCopy(cudaError_t error = cudaErrorLaunchFailure);
 GPUSIM_API void failNextConfiguration(cudaError_t error = cudaErrorInvalidConfiguration);
 // The next cudaLaunch fails with `error` and runs nothing.
 GPUSIM_API void failNextLaunch(cudaError_t error = cudaErrorLaunchFailure);
+
+// Counted injection, for sweeps that fail every call of a kind in turn.
+enum class Operation {
+    DeviceAllocation,  // cudaMalloc, cudaMallocPitch
+    HostAllocation,    // cudaMallocHost
+    Copy,              // every cudaMemcpy* form
+    Configuration,     // cudaConfigureCall
+    Launch,            // cudaLaunch
+    DeviceBlas,        // every routine of the device BLAS (the error is a cublasStatus)
+};
+// The k-th call of `operation` from now (k = 1: the next) fails, and `count` calls in a
+// row from there; the calls before it go through. Without an error, each kind fails as
+// it usually does (out of memory; launch failure; invalid configuration; for the device
+// BLAS CUBLAS_STATUS_EXECUTION_FAILED, the call doing no work). An error of 0 (success)
+// or k < 1 clears the injection. Replaces what was armed for that kind before.
+GPUSIM_API void failCall(Operation operation, long k, long count = 1);
+GPUSIM_API void failCall(Operation operation, long k, long count, int error);
+// Clears every injected failure (of every kind, version and device queries included).
+GPUSIM_API void clearFailures();
+// Calls of `operation` that reached the failure check since reset(), failed or not: run
+// an operation once to learn how many calls a sweep over it must fail.
+GPUSIM_API long calls(Operation operation);
+
 // Sets the calling host thread's pending error directly (as an earlier failing call
 // would have; overwrites one already pending).
 GPUSIM_API void setPendingError(cudaError_t error);

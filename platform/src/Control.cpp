@@ -16,6 +16,12 @@ ControlState& controls() {
     return *c;
 }
 
+// In the order of control::Operation.
+Injection* ControlState::injection(int kind) {
+    Injection* all[] = {&allocation, &hostAllocation, &copy, &configuration, &launch, &deviceBlas};
+    return kind >= 0 && kind < 6 ? all[kind] : nullptr;
+}
+
 namespace control {
 
 cudaDeviceProp defaultDeviceProperties() { return defaultProperties(); }
@@ -52,11 +58,50 @@ void setMemoryBudget(int device, std::size_t bytes) {
 
 void setPoison(bool on) { controls().poison = on; }
 
-void failNextAllocations(int count, cudaError_t error) { controls().allocation.arm(count, error); }
-void failNextHostAllocations(int count, cudaError_t error) { controls().hostAllocation.arm(count, error); }
-void failNextCopy(cudaError_t error) { controls().copy.arm(1, error); }
-void failNextConfiguration(cudaError_t error) { controls().configuration.arm(1, error); }
-void failNextLaunch(cudaError_t error) { controls().launch.arm(1, error); }
+void failNextAllocations(int count, cudaError_t error) { controls().allocation.arm(0, count, error); }
+void failNextHostAllocations(int count, cudaError_t error) { controls().hostAllocation.arm(0, count, error); }
+void failNextCopy(cudaError_t error) { controls().copy.arm(0, 1, error); }
+void failNextConfiguration(cudaError_t error) { controls().configuration.arm(0, 1, error); }
+void failNextLaunch(cudaError_t error) { controls().launch.arm(0, 1, error); }
+
+namespace {
+
+int usualFailure(Operation operation) {
+    switch (operation) {
+    case Operation::DeviceAllocation:
+    case Operation::HostAllocation: return cudaErrorMemoryAllocation;
+    case Operation::Configuration: return cudaErrorInvalidConfiguration;
+    case Operation::DeviceBlas: return CUBLAS_STATUS_EXECUTION_FAILED;
+    case Operation::Copy:
+    case Operation::Launch: break;
+    }
+    return cudaErrorLaunchFailure;
+}
+
+}  // namespace
+
+void failCall(Operation operation, long k, long count) { failCall(operation, k, count, usualFailure(operation)); }
+
+void failCall(Operation operation, long k, long count, int error) {
+    Injection* injection = controls().injection(static_cast<int>(operation));
+    if (!injection) return;
+    if (k < 1) count = 0;
+    injection->arm(k - 1, count, error);
+}
+
+void clearFailures() {
+    for (int kind = 0; kind <= static_cast<int>(Operation::DeviceBlas); ++kind) controls().injection(kind)->clear();
+    failRuntimeVersion(cudaSuccess);
+    failDriverVersion(cudaSuccess);
+    failDeviceCount(cudaSuccess);
+    failDeviceProperties(cudaSuccess);
+}
+
+long calls(Operation operation) {
+    Injection* injection = controls().injection(static_cast<int>(operation));
+    return injection ? injection->seen() : 0;
+}
+
 void setPendingError(cudaError_t error) { threadState().pending = error; }
 
 void setExecutor(Executor executor) {
@@ -100,8 +145,10 @@ void reset() {
     resetDevices();
     ControlState& c = controls();
     c.poison = false;
-    for (Injection* i : {&c.allocation, &c.hostAllocation, &c.copy, &c.configuration, &c.launch})
-        i->arm(0, cudaSuccess);
+    for (int kind = 0; kind <= static_cast<int>(Operation::DeviceBlas); ++kind) {
+        c.injection(kind)->clear();
+        c.injection(kind)->resetSeen();
+    }
     c.launches = 0;
     c.refusedLaunches = 0;
     c.memsets = 0;

@@ -6,40 +6,59 @@
 #include "cuda_runtime.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace gpusim {
 
-// A failure to be returned by the next `count` calls of one kind.
+// Failures to be returned by calls of one kind: `count` calls in a row fail, after
+// `skip` calls that go through. Every call that reaches the check is counted, so a test
+// can learn how many calls of a kind an operation makes and then fail each in turn.
 class Injection {
 public:
-    void arm(int count, int error) {
-        error_ = error;
+    // A `count` of 0 or an error of cudaSuccess clears the injection.
+    void arm(long skip, long count, int error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count <= 0 || error == 0) skip = count = 0;
+        skip_ = skip < 0 ? 0 : skip;
         count_ = count;
+        error_ = error;
+        armed_.store(count_ > 0, std::memory_order_release);
     }
-    // True (with the error) when this call is to fail.
-    bool take(cudaError_t& error) {
-        int n = count_.load(std::memory_order_relaxed);
-        while (n > 0)
-            if (count_.compare_exchange_weak(n, n - 1)) {
-                error = static_cast<cudaError_t>(error_.load());
-                return true;
-            }
-        return false;
-    }
-    bool takeStatus(int& status) {
-        cudaError_t e;
-        if (!take(e)) return false;
-        status = static_cast<int>(e);
+    void clear() { arm(0, 0, 0); }
+    // Counts the call; true (with the error) when it is to fail.
+    bool takeCode(int& error) {
+        seen_.fetch_add(1, std::memory_order_relaxed);
+        if (!armed_.load(std::memory_order_acquire)) return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == 0) return false;
+        if (skip_ > 0) {
+            --skip_;
+            return false;
+        }
+        error = error_;
+        if (--count_ == 0) armed_.store(false, std::memory_order_release);
         return true;
     }
+    bool take(cudaError_t& error) {
+        int code;
+        if (!takeCode(code)) return false;
+        error = static_cast<cudaError_t>(code);
+        return true;
+    }
+    long seen() const { return seen_.load(std::memory_order_relaxed); }
+    void resetSeen() { seen_.store(0, std::memory_order_relaxed); }
 
 private:
-    std::atomic<int> count_{0};
-    std::atomic<int> error_{0};
+    std::mutex mutex_;
+    std::atomic<bool> armed_{false};
+    std::atomic<long> seen_{0};
+    long skip_ = 0, count_ = 0;  // guarded by mutex_
+    int error_ = 0;               // guarded by mutex_
 };
 
 struct ControlState {
-    Injection allocation, hostAllocation, copy, configuration, launch;
+    Injection allocation, hostAllocation, copy, configuration, launch, deviceBlas;
+    Injection* injection(int kind);
     std::atomic<bool> poison{false};
 
     std::atomic<long> launches{0}, refusedLaunches{0}, memsets{0}, allocations{0};

@@ -5,6 +5,7 @@
 #define GPUSIM_CUBLAS_ROUTINE_H
 
 #include "cublas.h"
+#include "ControlState.h"
 #include "cublas_state.h"
 #include "internal.h"
 
@@ -72,6 +73,10 @@ bool begin(const char* routine) {
     countCall(routine);
     if (!started()) {
         recordStatus(CUBLAS_STATUS_NOT_INITIALIZED);
+        return false;
+    }
+    if (int injected; controls().deviceBlas.takeCode(injected)) {
+        recordStatus(static_cast<cublasStatus>(injected));
         return false;
     }
     if constexpr (isDoublePrecision<T>) {

@@ -61,21 +61,21 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SWAP, cublasSswap, cublasDswap, cublasCsw
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_COPY, cublasScopy, cublasDcopy, cublasCcopy, cublasZcopy)
 #undef VEXA_DEVICE_COPY
 
-// x := alpha x
-#define VEXA_DEVICE_SCAL(T, fn)                                        \
-    inline void scal(int n, T alpha, T* x, int incx) {                 \
-        fn(n, scalar(alpha), pointer(x), incx);                        \
-    }
-VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SCAL, cublasSscal, cublasDscal, cublasCscal, cublasZscal)
-#undef VEXA_DEVICE_SCAL
-
 // y := alpha x + y
-#define VEXA_DEVICE_AXPY(T, fn)                                                  \
-    inline void axpy(int n, T alpha, const T* x, int incx, T* y, int incy) {     \
-        fn(n, scalar(alpha), pointer(x), incx, pointer(y), incy);                \
+#define VEXA_DEVICE_AXPY(T, fn)                                               \
+    inline void axpy(int n, T alpha, const T* x, int incx, T* y, int incy) {  \
+        fn(n, scalar(alpha), pointer(x), incx, pointer(y), incy);             \
     }
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_AXPY, cublasSaxpy, cublasDaxpy, cublasCaxpy, cublasZaxpy)
 #undef VEXA_DEVICE_AXPY
+
+// x := alpha x (a complex alpha for the complex types)
+#define VEXA_DEVICE_SCAL(T, fn)                                  \
+    inline void scal(int n, T alpha, T* x, int incx) {           \
+        fn(n, scalar(alpha), pointer(x), incx);                  \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SCAL, cublasSscal, cublasDscal, cublasCscal, cublasZscal)
+#undef VEXA_DEVICE_SCAL
 
 // x^H y (x^T y for the real types), read back on the host
 inline float dotc(int n, const float* x, int incx, const float* y, int incy) { return cublasSdot(n, x, incx, y, incy); }
@@ -109,6 +109,14 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GEMV, cublasSgemv, cublasDgemv, cublasCge
     }
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SYMV, cublasSsymv, cublasDsymv, cublasChemv, cublasZhemv)
 #undef VEXA_DEVICE_SYMV
+
+// x := op(A) x, A triangular
+#define VEXA_DEVICE_TRMV(T, fn)                                                                           \
+    inline void trmv(char uplo, char trans, char diag, int n, const T* a, int lda, T* x, int incx) {      \
+        fn(uplo, trans, diag, n, pointer(a), lda, pointer(x), incx);                                      \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_TRMV, cublasStrmv, cublasDtrmv, cublasCtrmv, cublasZtrmv)
+#undef VEXA_DEVICE_TRMV
 
 // A := A + alpha x y^H + conj(alpha) y x^H on the uplo triangle (syr2 for the real types)
 #define VEXA_DEVICE_HER2(T, fn)                                                                                 \

@@ -83,11 +83,16 @@ protected:
     bool moves() const { return copiesOnCreate(mode_) || copiesBack(mode_); }
 
     // Called once the device copy exists, when the mode moves data: fixes the layout of
-    // the transfers and uploads when the mode asks for it. Only a binding whose start
-    // succeeded copies back: one whose construction failed leaves the host array alone.
+    // the transfers and uploads when the mode asks for it. An output-only copy is zeroed
+    // instead, so that a call failing before it writes the array hands back zeros, not
+    // whatever the allocation held. Only a binding whose start succeeded copies back:
+    // one whose construction failed leaves the host array alone.
     void start(const Layout& layout) {
         layout_ = layout;
-        if (copiesOnCreate(mode_)) raiseCopyResult(transfer(cudaMemcpyHostToDevice));
+        if (copiesOnCreate(mode_))
+            raiseCopyResult(transfer(cudaMemcpyHostToDevice));
+        else
+            raiseCopyResult(cudaMemset(memory_.data(), 0, zeroedBytes()));
         started_ = true;
     }
 
@@ -95,6 +100,12 @@ protected:
 
 private:
     bool copyBackPending() const { return started_ && copiesBack(mode_) && !memory_.empty(); }
+
+    // The bytes from the first element of the device copy to the last one moved.
+    std::size_t zeroedBytes() const {
+        const Layout& l = layout_;
+        return static_cast<std::size_t>(checkedProduct(l.devicePitch, l.lines - 1) + l.width);
+    }
 
     cudaError_t transfer(cudaMemcpyKind kind) const {
         const Layout& l = layout_;

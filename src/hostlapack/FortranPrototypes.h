@@ -37,6 +37,14 @@ int idamax_(const int* n, const double* x, const int* incx);
 int icamax_(const int* n, const C* x, const int* incx);
 int izamax_(const int* n, const Z* x, const int* incx);
 
+float snrm2_(const int* n, const float* x, const int* incx);
+double dnrm2_(const int* n, const double* x, const int* incx);
+float scnrm2_(const int* n, const C* x, const int* incx);
+double dznrm2_(const int* n, const Z* x, const int* incx);
+
+void srot_(const int* n, float* x, const int* incx, float* y, const int* incy, const float* c, const float* s);
+void drot_(const int* n, double* x, const int* incx, double* y, const int* incy, const double* c, const double* s);
+
 void scopy_(const int* n, const float* x, const int* incx, float* y, const int* incy);
 void dcopy_(const int* n, const double* x, const int* incx, double* y, const int* incy);
 void ccopy_(const int* n, const C* x, const int* incx, C* y, const int* incy);
@@ -246,6 +254,8 @@ VEXA_FORTRAN_QR_FAMILY(Z, z, ung)
                      const int* lwork, int* info, FortranLength);                                           \
     void p##sb##trd_(const char* vect, const char* uplo, const int* n, const int* kd, T* ab, const int* ldab, \
                      R* d, R* e, T* q, const int* ldq, T* work, int* info, FortranLength, FortranLength);    \
+    void p##gebal_(const char* job, const int* n, T* a, const int* lda, int* ilo, int* ihi, R* scale,       \
+                   int* info, FortranLength);                                                               \
     void p##gebak_(const char* job, const char* side, const int* n, const int* ilo, const int* ihi,         \
                    const R* scale, const int* m, T* v, const int* ldv, int* info, FortranLength,            \
                    FortranLength);                                                                          \

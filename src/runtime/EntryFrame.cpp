@@ -23,6 +23,8 @@ unsigned Staging::extent(int n) {
 
 namespace frame {
 
+bool isDataError(const InfoException& e) { return e.status() == vexaDataError; }
+
 bool refuses(bool doublePrecisionRoutine, vexaStatus& status) {
     if (!libraryInitialized()) {
         status = storeStatus(vexaNotInitialized);

@@ -32,6 +32,7 @@
 
 #include "cudalib/HostBoundMemory.h"
 #include "cudalib/TransferMode.h"
+#include "runtime/Exceptions.h"
 #include "runtime/LibraryState.h"
 #include "runtime/Status.h"
 #include "runtime/Types.h"
@@ -182,9 +183,31 @@ vexaStatus finish(vexaStatus status, void (*exitHook)());
 
 }  // namespace frame
 
+namespace frame {
+
+// Whether an InfoException is a data error (status 8).
+bool isDataError(const InfoException& e);
+
+// Runs the work, then the closing syncAndCheck. A data error the work raises is held
+// until the closing check has run: a CUDA or cuBLAS failure left pending behind it is
+// the call's failure, never hidden by the data error.
+template <class Work>
+void runThenCheck(Work&& work) {
+    try {
+        work();
+    } catch (const InfoException& e) {
+        if (!isDataError(e)) throw;
+        syncAndCheck();
+        throw;
+    }
+    syncAndCheck();
+}
+
+}  // namespace frame
+
 // Device form: init and precision tests, clear the error info, device entry hook, the
-// work (argument check and driver), syncAndCheck, mapping of any exception, device exit
-// hook, store of the last status.
+// work (argument check and driver), syncAndCheck (also after a data error), mapping of
+// any exception, device exit hook, store of the last status.
 template <class T, class Work>
 vexaStatus deviceEntry(Work&& work) {
     vexaStatus status;
@@ -192,16 +215,16 @@ vexaStatus deviceEntry(Work&& work) {
     clearErrorInfo();
     status = runMapped([&] {
         invokeDeviceEntryHook();
-        work();
-        syncAndCheck();
+        frame::runThenCheck(work);
     });
     return frame::finish(status, invokeDeviceExitHook);
 }
 
 // Host form: as the device form with the host hooks; the work checks the host
 // arguments, stages the arrays on `staging` and returns the device form's status. After
-// success syncAndCheck runs once more and the arrays are copied back (a failure of the
-// copy is the call's failure); after a failure they are copied back as they stand.
+// success or a data error (whose results the caller gets) syncAndCheck runs once more
+// and the arrays are copied back, a failure of either being the call's failure; after
+// any other failure they are copied back as they stand.
 template <class T, class Work>
 vexaStatus hostEntry(Work&& work) {
     vexaStatus status;
@@ -212,7 +235,7 @@ vexaStatus hostEntry(Work&& work) {
         invokeHostEntryHook();
         Staging staging;
         deviceStatus = work(staging);
-        if (deviceStatus == vexaNoError) {
+        if (deviceStatus == vexaNoError || deviceStatus == vexaDataError) {
             syncAndCheck();
             staging.copyBack();
         }

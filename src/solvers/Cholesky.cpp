@@ -37,7 +37,8 @@ public:
 };
 
 // The whole matrix factored by the host LAPACK; the partial factor is copied back also
-// when the host reports an error, and that error then propagates.
+// when the host reports a data error, which then propagates unless the copy fails: a
+// failed copy is reported as on the success path.
 template <class T>
 void potrfOnHost(char uplo, int n, T* A, int lda) {
     std::vector<T> a(static_cast<std::size_t>(n) * n, T(0));
@@ -45,12 +46,9 @@ void potrfOnHost(char uplo, int n, T* A, int lda) {
     try {
         // A = L L^H or U^H U
         hostPotrf<T>(uplo, n, a.data(), n);
-    } catch (...) {
-        try {
-            cudalib::setMatrix<T>(n, n, A, lda, a.data(), n);
-        } catch (...) {
-            // the factorisation's error is the one reported
-        }
+    } catch (const InfoException& e) {
+        if (e.status() != vexaDataError) throw;
+        cudalib::setMatrix<T>(n, n, A, lda, a.data(), n);
         throw;
     }
     cudalib::setMatrix<T>(n, n, A, lda, a.data(), n);
@@ -122,8 +120,11 @@ void potrf(char uplo, int n, T* A, int lda) {
     }
     // The upper form is factored as the lower form of A^H.
     const bool upper = uplo == 'U';
-    // A = A^H
-    if (upper) TransposeInplace<T, true>(A, lda, n);
+    if (upper) {
+        // A = A^H; a refused transposition leaves here, A as it was
+        TransposeInplace<T, true>(A, lda, n);
+        cudalib::CudaErrorCheck refused;
+    }
     try {
         potrfBlockedLower<T>(n, A, lda, nb);
     } catch (...) {

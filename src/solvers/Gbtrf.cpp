@@ -14,6 +14,7 @@
 #include "hostlapack/HostBlas.h"
 #include "hostlapack/HostFactor.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Status.h"
 #include "runtime/Streams.h"
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
@@ -46,17 +47,6 @@ bool isExactZero(const T& a) {
         return a.x == 0 && a.y == 0;
     else
         return a == T(0);
-}
-
-// 1 / a; for a + b i formed as a / (a^2 + b^2) - i b / (a^2 + b^2), without scaling.
-template <class T>
-T reciprocal(const T& a) {
-    if constexpr (isComplex<T>) {
-        const RealOf<T> d = a.x * a.x + a.y * a.y;
-        return T(a.x / d, -a.y / d);
-    } else {
-        return T(1) / a;
-    }
 }
 
 using cudalib::PageLockedAllocator;
@@ -191,8 +181,8 @@ void BlockedGbtrf<T>::factorPanel() {
                     hostSwap<T>(j + jb - jj, panel(kv_ + 1, jj), hs, panel(kv_ + jp, jj), hs);
                 }
             }
-            // A(jj + 1 : jj + km, jj) /= A(jj, jj)
-            hostScal<T>(km, reciprocal(*panel(kv_ + 1, jj)), panel(kv_ + 2, jj), 1);
+            // A(jj + 1 : jj + km, jj) /= A(jj, jj), the reciprocal formed with scaling
+            hostScal<T>(km, T(1) / *panel(kv_ + 1, jj), panel(kv_ + 2, jj), 1);
             // A(jj + 1 : jj + km, jj + 1 : jm) -= A(jj + 1 : jj + km, jj) * A(jj, jj + 1 : jm)
             const int jm = std::min(ju_, j + jb - 1);
             if (jm > jj)
@@ -281,9 +271,15 @@ void gbtrf(int m, int n, int kl, int ku, T* ab, int ldab, int* ipiv) {
                             piv, stream);
         firstZero = run.run();
     } else {
-        // the whole band on the host: AB = P L U by the host GBTRF (a zero pivot leaves AB as it was)
+        // the whole band on the host: AB = P L U by the host GBTRF; an exact zero pivot
+        // still completes the factorisation, which is uploaded before it is reported
         cudalib::getMatrix<T>(h, n, band.data(), h, ab, ldab);
-        hostGbtrf<T>(m, n, kl, ku, band.data(), h, piv.data());
+        try {
+            hostGbtrf<T>(m, n, kl, ku, band.data(), h, piv.data());
+        } catch (const InfoException& e) {
+            if (e.status() != vexaDataError) throw;
+            firstZero = e.info();
+        }
         cudalib::setMatrix<T>(h, n, ab, ldab, band.data(), h);
     }
     cudalib::setVector<int>(mn, ipiv, piv.data());

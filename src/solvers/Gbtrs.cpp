@@ -2,11 +2,11 @@
 #include "solvers/Gbtrs.h"
 
 #include "cudalib/DeviceBlas.h"
-#include "cudalib/Transfers.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
 #include "solvers/BandSupport.h"
+#include "solvers/LuSupport.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,8 +33,9 @@ template <class T>
 void gbtrs(char trans, int n, int kl, int ku, int nrhs, const T* ab, int ldab, const int* ipiv, T* b, int ldb) {
     gbtrsCheckArgs(trans, n, kl, ku, nrhs, ab, ldab, ipiv, b, ldb);
     if (nrhs == 0 || n == 0) return;
-    std::vector<int> piv(static_cast<std::size_t>(n), 0);
-    cudalib::getVector<int>(n, piv.data(), ipiv);
+    // The pivots on the host, read once and checked before any GPU work
+    const std::vector<int> piv = lu::hostPivots(n, ipiv);
+    lu::checkPivots(piv, n, -8);
 
     const int kd = kl + ku + 1;  // band row of U's diagonal
     auto B = [&](int r, int c) { return b + offsetOf(r, c, ldb); };

@@ -14,8 +14,9 @@ namespace vexa {
 void gbtrsCheckArgs(char& trans, int n, int kl, int ku, int nrhs, const void* ab, int ldab, const int* ipiv,
                     const void* b, int ldb);
 
-// Overwrites the n x nrhs device matrix B with the solution. The diagonal of U is not
-// tested: an exact zero gives non-finite values without an error.
+// Overwrites the n x nrhs device matrix B with the solution. A pivot outside 1..n is
+// the argument error -8, raised before any GPU work. The diagonal of U is not tested:
+// an exact zero gives non-finite values without an error.
 template <class T>
 void gbtrs(char trans, int n, int kl, int ku, int nrhs, const T* ab, int ldab, const int* ipiv, T* b, int ldb);
 

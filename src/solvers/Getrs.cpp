@@ -3,12 +3,13 @@
 
 #include "basic/LASWP.h"
 #include "blas/Trsm.h"
-#include "cudalib/DeviceBoundBuffer.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
 #include "runtime/Types.h"
+#include "solvers/LuSupport.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vexa {
 
@@ -30,13 +31,11 @@ void getrs(char trans, int n, int nrhs, const T* a, int lda, const int* ipiv, T*
     getrsCheckArgs(trans, n, nrhs, a, lda, ipiv, b, ldb);
     if (n == 0 || nrhs == 0) return;
     if (trans != 'N') throwFeatureNotImplemented();
-    {
-        // The pivots on the host, read once and never written back.
-        cudalib::DeviceBoundBuffer<int> pivots(dim3(static_cast<unsigned>(n), 1, 1), const_cast<int*>(ipiv), n,
-                                               cudalib::CopyOnCreate);
-        // B = P^T B
-        laswp<T>(nrhs, b, ldb, 1, n, pivots.data(), 1);
-    }
+    // The pivots on the host, read once and checked before any GPU work
+    const std::vector<int> pivots = lu::hostPivots(n, ipiv);
+    lu::checkPivots(pivots, n, -6);
+    // B = P^T B
+    laswp<T>(nrhs, b, ldb, 1, n, pivots.data(), 1);
     const T one(1);
     // B = L^-1 B
     trsm<T>('L', 'L', 'N', 'U', n, nrhs, one, a, lda, b, ldb);

@@ -10,7 +10,8 @@ namespace vexa {
 void getrsCheckArgs(char& trans, int n, int nrhs, const void* a, int lda, const int* ipiv, const void* b, int ldb);
 
 // B (n x nrhs) := A^-1 B with A = P L U held in A and ipiv (device memory). Only
-// trans "N" is implemented; "T" and "C" raise FeatNotImplException.
+// trans "N" is implemented; "T" and "C" raise FeatNotImplException. A pivot outside
+// 1..n is the argument error -6, raised before any GPU work.
 template <class T>
 void getrs(char trans, int n, int nrhs, const T* a, int lda, const int* ipiv, T* b, int ldb);
 

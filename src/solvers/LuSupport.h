@@ -1,14 +1,17 @@
 // Pieces shared by the LU drivers: block views of a column-major device matrix, the
-// host panel factorisation that remembers the first zero pivot, and the pivot mirror.
+// host panel factorisation that remembers the first zero pivot, the pivot mirror, and
+// the host copy and check of a caller's pivots.
 #ifndef VEXA_SOLVERS_LUSUPPORT_H
 #define VEXA_SOLVERS_LUSUPPORT_H
 
 #include "cudalib/DeviceBoundBuffer.h"
+#include "cudalib/Transfers.h"
 #include "hostlapack/HostFactor.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Status.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vexa {
 namespace lu {
@@ -42,6 +45,20 @@ inline cudalib::DeviceBoundBuffer<int> pivotMirror(int count, int* ipiv) {
 // Makes the pivots of a panel starting at column j row numbers of the whole matrix.
 inline void offsetPivots(int* piv, int j, int jb) {
     for (int k = j; k < j + jb; ++k) piv[k] += j;
+}
+
+// The count pivots of a device array on the host, read with one synchronous copy.
+inline std::vector<int> hostPivots(int count, const int* ipiv) {
+    std::vector<int> piv(static_cast<std::size_t>(count), 0);
+    cudalib::getVector<int>(count, piv.data(), ipiv);
+    return piv;
+}
+
+// Pivots are row numbers: one outside 1..rows would move memory outside the matrix, so
+// it is the argument error at the pivot array's position.
+inline void checkPivots(const std::vector<int>& piv, int rows, int position) {
+    for (const int p : piv)
+        if (p < 1 || p > rows) throwArgumentError(position);
 }
 
 }  // namespace lu

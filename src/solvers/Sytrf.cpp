@@ -29,25 +29,20 @@ void checkSytrf(char& uplo, int n, const void* A, int lda, const int* ipiv) {
 
 namespace {
 
-// The arithmetic the pivoting uses: magnitudes are moduli sqrt(re^2 + im^2) and complex
-// quotients the plain formula, both without scaling; nothing is ever conjugated.
+// The arithmetic the pivoting uses: magnitudes are moduli |re + i im| and complex
+// quotients are formed with scaling (neither overflows nor underflows where the result
+// is representable); nothing is ever conjugated.
 template <class R>
 R magnitude(R a) {
     return std::fabs(a);
 }
 template <class R>
 R magnitude(const Complex<R>& a) {
-    return std::sqrt(a.x * a.x + a.y * a.y);
+    return absValue(a);
 }
-template <class R>
-R quotient(R a, R b) {
+template <class T>
+T quotient(const T& a, const T& b) {
     return a / b;
-}
-template <class R>
-Complex<R> quotient(const Complex<R>& a, const Complex<R>& b) {
-    // (a + ib) / (c + id) = ((ac + bd) + i(bc - ad)) / (c^2 + d^2)
-    const R d = b.x * b.x + b.y * b.y;
-    return Complex<R>((a.x * b.x + a.y * b.y) / d, (a.y * b.x - a.x * b.y) / d);
 }
 
 // Bunch-Kaufman threshold (1 + sqrt(17)) / 8, rounded to nearest in R.

@@ -1,6 +1,7 @@
 // Test pieces shared by every test program that drives the library: a fresh simulated
-// platform with a started library per test (device memory compared before and after),
-// devices of a chosen compute capability, and API hooks that write a trace.
+// platform with a started library per test (device and page-locked memory compared
+// before and after), devices of a chosen compute capability, and API hooks that write a
+// trace.
 // This folder holds headers only: it is not a test program of its own.
 #ifndef VEXA_TESTS_COMMON_LIBRARYFIXTURE_H
 #define VEXA_TESTS_COMMON_LIBRARYFIXTURE_H
@@ -19,9 +20,10 @@
 namespace vexatest {
 
 inline long liveAllocations() { return gpusim::control::counters().liveAllocations; }
+inline long liveHostAllocations() { return gpusim::control::counters().liveHostAllocations; }
 
 // A started library on the default device (compute capability 2.0) unless the test picks
-// another in configureDevice(); no device memory may be left behind.
+// another in configureDevice(); no device or page-locked host memory may be left behind.
 class StartedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,10 +32,12 @@ protected:
         ASSERT_EQ(vexaInitialize(), vexaNoError);
         afterStart();
         liveAtStart_ = liveAllocations();
+        liveHostAtStart_ = liveHostAllocations();
     }
     void TearDown() override {
         cudalib::freeThreadBuffers();
         EXPECT_EQ(liveAllocations(), liveAtStart_) << "device memory left behind";
+        EXPECT_EQ(liveHostAllocations(), liveHostAtStart_) << "page-locked host memory left behind";
         vexaShutdown();
     }
     // Runs before start-up: tests that need other devices change the table here.
@@ -43,6 +47,7 @@ protected:
 
 private:
     long liveAtStart_ = 0;
+    long liveHostAtStart_ = 0;
 };
 
 // A device of the given compute capability (double precision from 1.3 on).

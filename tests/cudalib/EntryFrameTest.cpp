@@ -8,7 +8,9 @@
 #include "runtime/EntryFrame.h"
 #include "runtime/Status.h"
 
+#include <cublas.h>
 #include <cuda_runtime.h>
+#include <gpusim_cublas_control.h>
 
 #include <functional>
 #include <new>
@@ -240,12 +242,78 @@ TEST_F(FrameTest, FailedCopyBackAfterAFailureIsDroppedAndCleared) {
         staging.matrix(2, 2, out.data(), 2, vexa::Write);
         return vexa::deviceEntry<float>([&] {
             gpusim::control::failNextCopy(cudaErrorLaunchFailure);
+            throw cudalib::CublasException(CUBLAS_STATUS_EXECUTION_FAILED);
+        });
+    });
+    EXPECT_EQ(status, vexaBlasError);
+    EXPECT_EQ(vexa::errorInfo(), CUBLAS_STATUS_EXECUTION_FAILED);
+    EXPECT_EQ(cudaPeekAtLastError(), cudaSuccess);
+}
+
+// A data error hands the caller its results (factors and pivots): their copy back
+// failing is the call's failure, as on the success path.
+TEST_F(FrameTest, FailedCopyBackAfterADataErrorIsReported) {
+    std::vector<float> out(4, -1.0f);
+    const vexaStatus status = vexa::hostEntry<float>([&](vexa::Staging& staging) {
+        staging.matrix(2, 2, out.data(), 2, vexa::Write);
+        return vexa::deviceEntry<float>([&] {
+            gpusim::control::failNextCopy(cudaErrorLaunchFailure);
             vexa::throwDataError(1);
         });
     });
-    EXPECT_EQ(status, vexaDataError);
-    EXPECT_EQ(vexa::errorInfo(), 1);
+    EXPECT_EQ(status, vexaRuntimeError);
+    EXPECT_EQ(vexa::errorInfo(), cudaErrorLaunchFailure);
+    EXPECT_EQ(vexa::lastStatus(), vexaRuntimeError);
     EXPECT_EQ(cudaPeekAtLastError(), cudaSuccess);
+}
+
+// A data error raised while a device failure is pending: the closing check still runs
+// and the device failure is reported, in both forms.
+TEST_F(FrameTest, PendingDeviceFailuresTakePrecedenceOverADataError) {
+    struct Case {
+        std::function<void()> pend;
+        vexaStatus status;
+        int info;
+    };
+    const Case cases[] = {
+        {[] { gpusim::control::setPendingError(cudaErrorLaunchFailure); }, vexaRuntimeError, cudaErrorLaunchFailure},
+        {[] { gpusim::control::setPendingCublasStatus(CUBLAS_STATUS_EXECUTION_FAILED); }, vexaBlasError,
+         CUBLAS_STATUS_EXECUTION_FAILED},
+        {[] {}, vexaDataError, 3},
+    };
+    for (const Case& c : cases) {
+        const auto work = [&] {
+            c.pend();
+            vexa::throwDataError(3);
+        };
+        EXPECT_EQ(vexa::deviceEntry<float>(work), c.status);
+        EXPECT_EQ(vexa::errorInfo(), c.info);
+        std::vector<float> out(4);
+        EXPECT_EQ(vexa::hostEntry<float>([&](vexa::Staging& staging) {
+                      staging.matrix(2, 2, out.data(), 2, vexa::ReadWrite);
+                      return vexa::deviceEntry<float>(work);
+                  }),
+                  c.status);
+        EXPECT_EQ(vexa::errorInfo(), c.info);
+        EXPECT_EQ(cudaPeekAtLastError(), cudaSuccess);
+        EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
+    }
+}
+
+// An output-only array reaches the device zeroed: a call that fails before writing it
+// hands back zeros, not what the allocation held.
+TEST_F(FrameTest, OutputOnlyArraysAreZeroedBeforeTheDeviceFormRuns) {
+    gpusim::control::setPoison(true);
+    std::vector<int> piv(5, -7);
+    std::vector<double> x(6, -7.0);
+    EXPECT_EQ(vexa::hostEntry<double>([&](vexa::Staging& staging) {
+                  staging.vector(5, piv.data(), vexa::Write);
+                  staging.strided(3, x.data(), 2, vexa::Write);
+                  return vexa::deviceEntry<double>([] { throw std::bad_alloc(); });
+              }),
+              vexaInsufficientMemory);
+    EXPECT_EQ(piv, std::vector<int>(5, 0));
+    EXPECT_EQ(x, (std::vector<double>{0, -7, 0, -7, 0, -7}));
 }
 
 TEST_F(FrameTest, ArraysAreCopiedBackLastStagedFirst) {

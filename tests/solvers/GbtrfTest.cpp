@@ -2,6 +2,7 @@
 // paths and both forms, zero pivots, argument checks and the deferred executor.
 #include "solvers/GbtrfPbtrfTestSupport.h"
 
+#include <cmath>
 #include <string>
 
 namespace bandtest {
@@ -111,8 +112,8 @@ TYPED_TEST(GbtrfTyped, GbtrfFactorsAsHostLapack) {
         }
 }
 
-// A zero column: the blocked path finishes the factorisation and writes all pivots, then
-// reports the column; the host path reports it at once and leaves the band as it was.
+// A zero column: both paths finish the factorisation, write all pivots and the factored
+// band (as the host GBTRF does, so that a caller may use them), then report the column.
 TYPED_TEST(GbtrfTyped, GbtrfZeroPivot) {
     using T = TypeParam;
     const int nb = vexa::gbtrfBlockSize<T>();
@@ -127,19 +128,57 @@ TYPED_TEST(GbtrfTyped, GbtrfZeroPivot) {
             const int r = kv + i - (zero - 1);
             if (r >= kl && r <= kv + kl) g.ab[r + std::size_t(g.ldab) * (zero - 1)] = T(0);
         }
-        const Factored<T> got = factor(true, g);
-        EXPECT_EQ(got.status, vexaDataError);
-        EXPECT_EQ(got.info, zero);
         const Factored<T> want = reference(g);
         ASSERT_EQ(want.info, zero);
-        if (blocked) {
+        for (const bool device : {true, false}) {
+            SCOPED_TRACE(device ? "device form" : "host form");
+            const Factored<T> got = factor(device, g);
+            EXPECT_EQ(got.status, vexaDataError);
+            EXPECT_EQ(got.info, zero);
             expectAgreesWithHost(g, got, want);
-        } else {
-            EXPECT_TRUE(got.ab == g.ab);
         }
-        const Factored<T> viaHost = factor(false, g);
-        EXPECT_EQ(viaHost.status, vexaDataError);
-        EXPECT_EQ(viaHost.info, zero);
+    }
+}
+
+// The host path of a 2 x 10 band (kl = 1, ku = 0) with a zero first column: the pivots
+// LAPACK writes, (1, 2), reach the caller in both forms.
+TEST_F(BandTest, GbtrfHostPathWritesPivotsBeforeAZeroPivotIsReported) {
+    const int m = 2, n = 10, kl = 1, ku = 0, ldab = 2 * kl + ku + 1;
+    std::vector<double> band(std::size_t(ldab) * n, 1.0);
+    band[1] = band[2] = 0;  // A(0, 0) and A(1, 0)
+    for (const bool device : {true, false}) {
+        std::vector<double> ab = band;
+        std::vector<int> ipiv{-1, -1};
+        if (device) {
+            DeviceArray<double> dAB(ab);
+            DeviceArray<int> dPiv(ipiv);
+            EXPECT_EQ(callGbtrf(true, m, n, kl, ku, dAB.get(), ldab, dPiv.get()), vexaDataError);
+            ipiv = dPiv.download();
+        } else {
+            EXPECT_EQ(callGbtrf(false, m, n, kl, ku, ab.data(), ldab, ipiv.data()), vexaDataError);
+        }
+        EXPECT_EQ(vexaGetErrorInfo(), 1);
+        EXPECT_EQ(ipiv, (std::vector<int>{1, 2}));
+    }
+}
+
+// A band scaled near the ends of the range is factored as at scale one: the panel's
+// reciprocals are formed with scaling (the complex types would otherwise overflow or
+// underflow and report a zero pivot).
+TYPED_TEST(GbtrfTyped, GbtrfScaledBandsFactorAsAtScaleOne) {
+    using T = TypeParam;
+    const bool single = std::is_same_v<Real<T>, float>;
+    const double tiny = std::ldexp(1.0, single ? -83 : -560), huge = std::ldexp(1.0, single ? 66 : 520);
+    const GeneralBand<T> g(100, 100, 74, 25);
+    const Factored<T> atOne = factor(true, g);
+    ASSERT_EQ(atOne.status, vexaNoError);
+    for (const double scale : {tiny, huge}) {
+        SCOPED_TRACE(scale);
+        GeneralBand<T> s = g;
+        for (T& v : s.ab) v = v * Real<T>(scale);
+        const Factored<T> got = factor(true, s);
+        EXPECT_EQ(got.status, vexaNoError);
+        EXPECT_EQ(got.ipiv, atOne.ipiv);
     }
 }
 

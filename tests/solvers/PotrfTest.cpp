@@ -160,3 +160,21 @@ TEST_F(SolverLibrary, KernelStreamIsDefaultAfterwards) {
 
 }  // namespace
 }  // namespace choltest
+
+namespace choltest {
+namespace {
+
+// The upper form's first transposition refused: the call fails with A as it was (no
+// transposition is undone that never happened).
+TEST_F(SolverLibrary, RefusedFirstTranspositionLeavesTheUpperFormUnchanged) {
+    const int n = vexa::potrfBlockSize<double>() + 30;
+    std::vector<double> a = basictest::randomVector<double>(std::size_t(n) * n, 8);
+    for (int i = 0; i < n; ++i) a[i + std::size_t(n) * i] = 2.0 * n;
+    basictest::DeviceArray<double> dA(a);
+    gpusim::control::failNextLaunch();
+    EXPECT_EQ(vexaDeviceDpotrf('U', n, dA.get(), n), vexaRuntimeError);
+    EXPECT_EQ(dA.download(), a);
+}
+
+}  // namespace
+}  // namespace choltest

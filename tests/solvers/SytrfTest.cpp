@@ -6,6 +6,7 @@
 #include "solvers/SytrfEntryPoints.h"
 #include "vexa.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +190,35 @@ TYPED_TEST(SytrfTest, ExactSmallCases) {
         EXPECT_EQ(g.status, vexaNoError);
         EXPECT_EQ(g.ipiv, (std::vector<int>{-1, -1}));
         EXPECT_EQ(g.factor.values, swap.values);
+    }
+}
+
+// Matrices scaled near the ends of the range are factored as at scale one: moduli and
+// quotients do not overflow or underflow where their results are representable.
+TYPED_TEST(SytrfTest, ScaledMatricesAreFactoredAsAtScaleOne) {
+    using T = TypeParam;
+    // powers of two whose squares leave the range: scaling by them is exact
+    const bool single = std::is_same_v<Real<T>, float>;
+    const double tiny = std::ldexp(1.0, single ? -83 : -560), huge = std::ldexp(1.0, single ? 66 : 520);
+    for (const bool device : {true, false}) {
+        Matrix<T> one(1, 1);
+        one(0, 0) = makeElement<T>(single ? 1e-25 : 1e-170, single ? 1e-25 : 1e-170);
+        const Factored<T> f = factor(one, 1, device);
+        EXPECT_EQ(f.status, vexaNoError);
+        EXPECT_EQ(f.ipiv[0], 1);
+        const int n = 40;
+        const Matrix<T> a(n, n, n, 17);
+        const Factored<T> atOne = factor(a, n, device);
+        ASSERT_EQ(atOne.status, vexaNoError);
+        for (const double scale : {tiny, huge}) {
+            SCOPED_TRACE(scale);
+            Matrix<T> scaled = a;
+            for (T& v : scaled.values) v = v * Real<T>(scale);
+            const Factored<T> g = factor(scaled, n, device);
+            EXPECT_EQ(g.status, vexaNoError);
+            EXPECT_EQ(g.ipiv, atOne.ipiv);
+            EXPECT_LT(solveResidualThroughFactor(scaled, g, n), 50.0);
+        }
     }
 }
 

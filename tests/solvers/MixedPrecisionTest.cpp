@@ -1,0 +1,282 @@
+// dsgesv, zcgesv, dsposv, zcposv: double accuracy by refinement, the double-precision
+// paths (not converged, single factorisation failed, entries beyond the float range),
+// the convergence test's refusal of non-finite values, and the argument checks.
+#include "solvers/GetrfTestSupport.h"
+
+#include "solvers/MixedEntryPoints.h"
+#include "solvers/MixedRefinement.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace lutest;
+
+using DoubleTypes = ::testing::Types<double, Complex<double>>;
+
+#define VEXA_TEST_MIXED_FORMS(P, T)                                                                             \
+    vexaStatus callMixedGesv(bool device, int n, int nrhs, T* a, int lda, int* ipiv, T* b, int ldb, T* x,        \
+                             int ldx, int* iter) {                                                              \
+        return (device ? vexaDevice##P##gesv : vexa##P##gesv)(n, nrhs, toPublic(a), lda, ipiv, toPublic(b), ldb, \
+                                                              toPublic(x), ldx, iter);                          \
+    }                                                                                                           \
+    vexaStatus callMixedPosv(bool device, char uplo, int n, int nrhs, T* a, int lda, T* b, int ldb, T* x,       \
+                             int ldx, int* iter) {                                                              \
+        return (device ? vexaDevice##P##posv : vexa##P##posv)(uplo, n, nrhs, toPublic(a), lda, toPublic(b), ldb, \
+                                                              toPublic(x), ldx, iter);                          \
+    }
+VEXA_TEST_MIXED_FORMS(Ds, double)
+VEXA_TEST_MIXED_FORMS(Zc, Complex<double>)
+#undef VEXA_TEST_MIXED_FORMS
+
+// One solve: 'G' the general solver, 'U' or 'L' the positive definite one with that
+// triangle. Results are left in a, piv and x.
+template <class T>
+struct MixedSolve {
+    char routine;
+    bool device;
+    int n, nrhs;
+    Matrix<T> a, b, x;
+    std::vector<int> piv;
+    int iter = 99;
+
+    MixedSolve(char routine_, bool device_, const Matrix<T>& a0, const Matrix<T>& b0)
+        : routine(routine_), device(device_), n(a0.rows), nrhs(b0.cols), a(a0), b(b0),
+          x(b0.rows, b0.cols, b0.ld + 1, 77), piv(std::max(1, a0.rows), -5) {}
+
+    vexaStatus run() {
+        if (!device) return call(a.data(), piv.data(), b.data(), x.data());
+        DeviceMatrix<T> dA(a), dB(b), dX(x);
+        DevicePivots dPiv(piv);
+        const vexaStatus status = call(dA.data(), dPiv.get(), dB.data(), dX.data());
+        a = dA.download(a.rows, a.cols);
+        x = dX.download(x.rows, x.cols);
+        piv = pivotsOf(dPiv, int(piv.size()));
+        return status;
+    }
+    vexaStatus call(T* da, int* dpiv, T* db, T* dx) {
+        if (routine == 'G') return callMixedGesv(device, n, nrhs, da, a.ld, dpiv, db, b.ld, dx, x.ld, &iter);
+        return callMixedPosv(device, routine, n, nrhs, da, a.ld, db, b.ld, dx, x.ld, &iter);
+    }
+};
+
+// A Hermitian positive definite matrix M M^H + n I with the given seed.
+template <class T>
+Matrix<T> positiveDefinite(int n, unsigned seed) {
+    const Matrix<T> m(n, n, n, seed);
+    Matrix<T> a(n, n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) a(i, j) = i == j ? T(n) : T(0);
+    hostGemm('N', 'C', n, n, n, T(1), m.data(), m.ld, m.data(), m.ld, T(1), a.data(), a.ld);
+    for (int i = 0; i < n; ++i) a(i, i) = T(vexa::realPart(a(i, i)));
+    return a;
+}
+
+// The Hilbert matrix 1 / (i + j + 1): positive definite and very ill-conditioned.
+template <class T>
+Matrix<T> hilbert(int n) {
+    Matrix<T> a(n, n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) a(i, j) = T(1.0 / (i + j + 1));
+    return a;
+}
+
+// A matrix whose leading 2 x 2 block [[1, 1], [1, 1 + 1e-10]] is exactly singular in
+// single precision but regular (and positive definite) in double; the rest is a
+// positive definite block.
+template <class T>
+Matrix<T> singularInSingle(int n) {
+    Matrix<T> a = positiveDefinite<T>(n, 31);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            if ((i < 2) != (j < 2)) a(i, j) = T(0);
+    a(0, 0) = a(0, 1) = a(1, 0) = T(1);
+    a(1, 1) = T(1 + 1e-10);
+    return a;
+}
+
+template <class T>
+class MixedPrecisionTest : public TypedStartedLibrary<T> {};
+TYPED_TEST_SUITE(MixedPrecisionTest, DoubleTypes);
+
+const char kRoutines[] = {'G', 'U', 'L'};
+
+// Refinement reaches double accuracy in a few steps; A is unchanged and the opposite
+// triangle never read.
+TYPED_TEST(MixedPrecisionTest, WellConditionedSystemsReachDoubleAccuracyByRefinement) {
+    using T = TypeParam;
+    for (const int n : {1, 40, 130})
+        for (const char routine : kRoutines)
+            for (const bool device : {true, false}) {
+                SCOPED_TRACE(testing::Message() << routine << (device ? " device n = " : " host n = ") << n);
+                const Matrix<T> a0 = positiveDefinite<T>(n, 3), b0(n, 3, n + 2, 4);
+                MixedSolve<T> s(routine, device, a0, b0);
+                ASSERT_EQ(s.run(), vexaNoError);
+                EXPECT_GE(s.iter, 0);
+                EXPECT_LE(s.iter, 5);
+                EXPECT_LT(solveResidual(a0, s.x, b0, n, 3), 20.0);
+                EXPECT_EQ(s.a.values, a0.values);
+            }
+}
+
+// Too ill-conditioned for single-precision refinement: solved in double precision,
+// to the backward error of a double-precision solve.
+TYPED_TEST(MixedPrecisionTest, IllConditionedSystemsFallBackToDouble) {
+    using T = TypeParam;
+    const int n = 10;
+    const Matrix<T> a0 = hilbert<T>(n), b0(n, 2, n, 5);
+    for (const char routine : kRoutines)
+        for (const bool device : {true, false}) {
+            SCOPED_TRACE(testing::Message() << routine << (device ? " device" : " host"));
+            MixedSolve<T> s(routine, device, a0, b0);
+            ASSERT_EQ(s.run(), vexaNoError);
+            EXPECT_LT(s.iter, 0);
+            EXPECT_LT(solveResidual(a0, s.x, b0, n, 2), 20.0);
+            EXPECT_NE(s.a.values, a0.values);  // the double-precision factors
+        }
+}
+
+// Exactly singular in single precision, regular in double: iter -3 and the solve in
+// double precision, not a data error.
+TYPED_TEST(MixedPrecisionTest, SingularInSingleButRegularInDoubleIsSolvedInDouble) {
+    using T = TypeParam;
+    const int n = 30;
+    const Matrix<T> a0 = singularInSingle<T>(n), b0(n, 2, n, 6);
+    for (const char routine : kRoutines)
+        for (const bool device : {true, false}) {
+            SCOPED_TRACE(testing::Message() << routine << (device ? " device" : " host"));
+            MixedSolve<T> s(routine, device, a0, b0);
+            ASSERT_EQ(s.run(), vexaNoError);
+            EXPECT_EQ(s.iter, vexa::kIterSingleFactorFailed);
+            EXPECT_LT(solveResidual(a0, s.x, b0, n, 2), 20.0);
+        }
+}
+
+// Entries of A or B beyond the float range go straight to double precision (iter -2)
+// and give a finite solution.
+TYPED_TEST(MixedPrecisionTest, EntriesBeyondTheFloatRangeGoStraightToDouble) {
+    using T = TypeParam;
+    const int n = 20;
+    const double big = 1e300;
+    for (const bool scaleA : {true, false})
+        for (const char routine : kRoutines)
+            for (const bool device : {true, false}) {
+                SCOPED_TRACE(testing::Message() << routine << (device ? " device" : " host") << " scaleA " << scaleA);
+                Matrix<T> a0 = positiveDefinite<T>(n, 7), b0(n, 2, n, 8);
+                if (scaleA)
+                    for (T& v : a0.values) v = v * big;
+                else
+                    b0(3, 1) = T(1e39);
+                MixedSolve<T> s(routine, device, a0, b0);
+                ASSERT_EQ(s.run(), vexaNoError);
+                EXPECT_EQ(s.iter, vexa::kIterOutOfSingleRange);
+                for (const T& v : s.x.values) ASSERT_TRUE(std::isfinite(vexa::absValue(v)));
+                EXPECT_LT(solveResidual(a0, s.x, b0, n, 2), 20.0);
+            }
+}
+
+// The deferred executor shows a missing wait as a wrong result.
+TYPED_TEST(MixedPrecisionTest, RefinementUnderTheDeferredExecutor) {
+    using T = TypeParam;
+    gpusim::control::setExecutor(gpusim::control::Executor::Deferred);
+    const int n = 150;
+    const Matrix<T> a0 = positiveDefinite<T>(n, 12), b0(n, 2, n, 13);
+    for (const char routine : kRoutines) {
+        MixedSolve<T> s(routine, true, a0, b0);
+        ASSERT_EQ(s.run(), vexaNoError);
+        EXPECT_GE(s.iter, 0);
+        EXPECT_LT(solveResidual(a0, s.x, b0, n, 2), 20.0);
+    }
+}
+
+TYPED_TEST(MixedPrecisionTest, EmptySystemsTouchNothing) {
+    using T = TypeParam;
+    for (const bool device : {true, false}) {
+        int iter = 5;
+        EXPECT_EQ(callMixedGesv(device, 0, 3, static_cast<T*>(nullptr), 1, nullptr, nullptr, 1, nullptr, 1, &iter), vexaNoError);
+        EXPECT_EQ(iter, 0);
+        iter = 5;
+        EXPECT_EQ(callMixedPosv(device, 'U', 4, 0, static_cast<T*>(nullptr), 4, nullptr, 4, nullptr, 4, &iter),
+                  vexaNoError);
+        EXPECT_EQ(iter, 0);
+        EXPECT_EQ(callMixedGesv(device, 0, 0, static_cast<T*>(nullptr), 1, nullptr, nullptr, 1, nullptr, 1, nullptr),
+                  vexaNoError);
+    }
+}
+
+TYPED_TEST(MixedPrecisionTest, ArgumentChecksInOrder) {
+    using T = TypeParam;
+    Matrix<T> a(4, 4), b(4, 2), x(4, 2);
+    std::vector<int> piv(4);
+    int iter = 0;
+    struct Case {
+        int n, nrhs, lda, ldb, ldx;
+        bool nullA, nullPiv, nullB, nullX, nullIter;
+        int gesvInfo, posvInfo;
+    };
+    const Case cases[] = {
+        {-1, 2, 4, 4, 4, false, false, false, false, false, -1, -2},
+        {4, -1, 4, 4, 4, false, false, false, false, false, -2, -3},
+        {4, 2, 3, 4, 4, false, false, false, false, false, -4, -5},
+        {4, 2, 4, 3, 4, false, false, false, false, false, -7, -7},
+        {4, 2, 4, 4, 3, false, false, false, false, false, -9, -9},
+        {4, 2, 4, 4, 4, true, false, false, false, false, -3, -4},
+        {4, 2, 4, 4, 4, false, true, false, false, false, -5, 0},
+        {4, 2, 4, 4, 4, false, false, true, false, false, -6, -6},
+        {4, 2, 4, 4, 4, false, false, false, true, false, -8, -8},
+        {4, 2, 4, 4, 4, false, false, false, false, true, -10, -10},
+    };
+    for (const Case& c : cases)
+        for (const bool device : {true, false}) {
+            T* const pa = c.nullA ? nullptr : a.data();
+            T* const pb = c.nullB ? nullptr : b.data();
+            T* const px = c.nullX ? nullptr : x.data();
+            int* const pIter = c.nullIter ? nullptr : &iter;
+            iter = 7;
+            EXPECT_EQ(callMixedGesv(device, c.n, c.nrhs, pa, c.lda, c.nullPiv ? nullptr : piv.data(), pb, c.ldb, px,
+                                    c.ldx, pIter),
+                      vexaArgumentError);
+            EXPECT_EQ(vexaGetErrorInfo(), c.gesvInfo);
+            if (!c.nullIter) {
+                EXPECT_EQ(iter, 0);
+            }
+            if (c.posvInfo == 0) continue;
+            EXPECT_EQ(callMixedPosv(device, 'l', c.n, c.nrhs, pa, c.lda, pb, c.ldb, px, c.ldx, pIter),
+                      vexaArgumentError);
+            EXPECT_EQ(vexaGetErrorInfo(), c.posvInfo);
+        }
+    for (const bool device : {true, false}) {
+        EXPECT_EQ(callMixedPosv(device, 'X', 4, 2, a.data(), 4, b.data(), 4, x.data(), 4, &iter), vexaArgumentError);
+        EXPECT_EQ(vexaGetErrorInfo(), -1);
+    }
+}
+
+// ---- The convergence test -------------------------------------------------------------
+
+class RefinementTest : public vexatest::StartedLibrary {};
+
+// Running maxima over the elements in column-major order; anything not finite rejects.
+TEST_F(RefinementTest, ConvergenceTestRunsMaximaAndRejectsNonFiniteValues) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> x, r;
+        bool converged;
+    };
+    const double cte = 0.5;
+    const Case cases[] = {
+        {{4, 1, 1, 1}, {1, 1, 1.5, 1.5}, true},       // the large early x carries over columns
+        {{1, 8, 1, 1}, {1, 0, 0, 0}, false},          // a large r rejects before a larger x follows
+        {{1, 1, 1, 1}, {0.1, 0.1, 0.1, 0.1}, true},
+        {{1, nan, 1, 1}, {0, 0, 0, 0}, false},
+        {{1, 1, 1, 1}, {0, inf, 0, 0}, false},
+        {{1, 1, 1, 1}, {0, 0, 0, nan}, false},
+        {{1e200, 1, 1, 1}, {1e199, 0, 0, 0}, true},   // large but finite: no overflow
+    };
+    for (const Case& c : cases) {
+        basictest::DeviceArray<double> dX(c.x), dR(c.r);
+        EXPECT_EQ(vexa::refinementConverged<double>(2, 2, dX.get(), 2, dR.get(), 2, cte), c.converged);
+    }
+}
+
+}  // namespace
