@@ -8,9 +8,12 @@
 // results of a clean call. Afterwards nothing may stay allocated or pending, host memory
 // outside the arrays must be untouched, and the same call must succeed again.
 #include "cudalib/BufferPool.h"
+#include "ev/EvEntryPoints.h"
 #include "qr/QrEntryPoints.h"
 #include "solvers/BandEntryPoints.h"
 #include "solvers/CholeskyEntryPoints.h"
+#include "solvers/LuEntryPoints.h"
+#include "solvers/MixedEntryPoints.h"
 #include "vexa.h"
 
 #include <cublas.h>
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+extern "C" void sgetrf_(const int* m, const int* n, float* a, const int* lda, int* ipiv, int* info);
 extern "C" void sgeqrf_(const int* m, const int* n, float* a, const int* lda, float* tau, float* work,
                         const int* lwork, int* info);
 
@@ -69,14 +73,19 @@ private:
     std::vector<T> all_;
 };
 
-// The arrays of one call: real matrices and vectors, and pivots.
+// The arrays of one call: single and double matrices and vectors, and pivots.
 struct Problem {
     std::vector<Guarded<float>> reals;
+    std::vector<Guarded<double>> doubles;
     std::vector<Guarded<int>> pivots;
 
     Guarded<float>& add(int rows, int cols, int extraRows = 3) {
         reals.emplace_back(rows, cols, rows + extraRows);
         return reals.back();
+    }
+    Guarded<double>& addDouble(int rows, int cols, int extraRows = 3) {
+        doubles.emplace_back(rows, cols, rows + extraRows);
+        return doubles.back();
     }
     Guarded<int>& addPivots(int count) {
         pivots.emplace_back(count, 1, count);
@@ -85,17 +94,20 @@ struct Problem {
     bool guardsIntact() const {
         for (const auto& a : reals)
             if (!a.guardsIntact()) return false;
+        for (const auto& a : doubles)
+            if (!a.guardsIntact()) return false;
         for (const auto& p : pivots)
             if (!p.guardsIntact()) return false;
         return true;
     }
 };
 
-void fillRandom(Guarded<float>& a, int rows, int cols, unsigned seed, float diagonal = 0.0f) {
+template <class T>
+void fillRandom(Guarded<T>& a, int rows, int cols, unsigned seed, T diagonal = 0) {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::uniform_real_distribution<T> u(-1, 1);
     for (int j = 0; j < cols; ++j)
-        for (int i = 0; i < rows; ++i) a.at(i, j) = u(random) + (i == j ? diagonal : 0.0f);
+        for (int i = 0; i < rows; ++i) a.at(i, j) = u(random) + (i == j ? diagonal : T(0));
 }
 
 // A symmetric positive definite matrix (or, singular, one with a negative pivot ahead).
@@ -138,6 +150,7 @@ struct Scenario {
 };
 
 constexpr int kN = 200;  // several panels at capability 1.3, where the sweep runs
+constexpr int kGeevN = 48;  // one panel and the host tail at capability 1.3
 
 const Scenario kScenarios[] = {
     {"getrf", true,
@@ -207,6 +220,45 @@ const Scenario kScenarios[] = {
      }},
     {"orgqr", false, [](Problem& p, bool) { householderVectors(p, kN, 100, 12); },
      [](Problem& p) { return vexaSorgqr(kN, 100, 100, p.reals[0].data(), p.reals[0].ld(), p.reals[1].data()); }},
+    {"getri", true,  // from the factors of a host LU; singular: a zero on U's diagonal
+     [](Problem& p, bool singular) {
+         auto& a = p.add(kN, kN);
+         fillRandom(a, kN, kN, 19);
+         auto& ipiv = p.addPivots(kN);
+         int n = kN, lda = a.ld(), info = 0;
+         sgetrf_(&n, &n, a.data(), &lda, ipiv.data(), &info);
+         if (singular) a.at(150, 150) = 0.0f;
+     },
+     [](Problem& p) { return vexaSgetri(kN, p.reals[0].data(), p.reals[0].ld(), p.pivots[0].data()); }},
+    {"dsgesv", true,
+     [](Problem& p, bool singular) {
+         auto& a = p.addDouble(kN, kN);
+         fillRandom(a, kN, kN, 20, double(kN) / 4);
+         if (singular)
+             for (int i = 0; i < kN; ++i) a.at(i, 90) = 0.0;
+         p.addPivots(kN);
+         fillRandom(p.addDouble(kN, 2), kN, 2, 21);
+         p.addDouble(kN, 2);
+         p.addPivots(1);  // iter
+     },
+     [](Problem& p) {
+         auto& d = p.doubles;
+         return vexaDsgesv(kN, 2, d[0].data(), d[0].ld(), p.pivots[0].data(), d[1].data(), d[1].ld(), d[2].data(),
+                           d[2].ld(), p.pivots[1].data());
+     }},
+    {"geev", false,  // eigenvalues and both sides' eigenvectors
+     [](Problem& p, bool) {
+         fillRandom(p.add(kGeevN, kGeevN), kGeevN, kGeevN, 22);
+         p.add(kGeevN, 1, 0);
+         p.add(kGeevN, 1, 0);
+         p.add(kGeevN, kGeevN);
+         p.add(kGeevN, kGeevN);
+     },
+     [](Problem& p) {
+         auto& r = p.reals;
+         return vexaSgeev('V', 'V', kGeevN, r[0].data(), r[0].ld(), r[1].data(), r[2].data(), r[3].data(), r[3].ld(),
+                          r[4].data(), r[4].ld());
+     }},
     {"gemm", false,
      [](Problem& p, bool) {
          fillRandom(p.add(kN, 150), kN, 150, 14);
@@ -232,27 +284,35 @@ const Scenario kScenarios[] = {
 struct Outcome {
     vexaStatus status;
     std::vector<std::vector<float>> reals;
+    std::vector<std::vector<double>> doubles;
     std::vector<std::vector<int>> pivots;
 };
 
 Outcome outcomeOf(vexaStatus status, const Problem& p) {
-    Outcome o{status, {}, {}};
+    Outcome o{status, {}, {}, {}};
     for (const auto& a : p.reals) o.reals.push_back(a.contents());
+    for (const auto& a : p.doubles) o.doubles.push_back(a.contents());
     for (const auto& v : p.pivots) o.pivots.push_back(v.contents());
     return o;
+}
+
+// Whether two sets of arrays agree to rounding.
+template <class T>
+bool sameArrays(const std::vector<std::vector<T>>& a, const std::vector<std::vector<T>>& b) {
+    for (size_t k = 0; k < a.size(); ++k) {
+        T scale = 0;
+        for (T x : a[k]) scale = std::max(scale, std::fabs(x));
+        for (size_t i = 0; i < a[k].size(); ++i)
+            if (!(std::fabs(a[k][i] - b[k][i]) <= T(1e-4) * std::max(scale, T(1)))) return false;
+    }
+    return true;
 }
 
 // Whether two outcomes agree: same status, same pivots, reals equal to rounding (the same
 // operations in the same order give the same numbers; a little slack for threaded sums).
 bool sameResults(const Outcome& a, const Outcome& b) {
-    if (a.status != b.status || a.pivots != b.pivots) return false;
-    for (size_t k = 0; k < a.reals.size(); ++k) {
-        float scale = 0.0f;
-        for (float x : a.reals[k]) scale = std::max(scale, std::fabs(x));
-        for (size_t i = 0; i < a.reals[k].size(); ++i)
-            if (!(std::fabs(a.reals[k][i] - b.reals[k][i]) <= 1e-4f * std::max(scale, 1.0f))) return false;
-    }
-    return true;
+    return a.status == b.status && a.pivots == b.pivots && sameArrays(a.reals, b.reals) &&
+           sameArrays(a.doubles, b.doubles);
 }
 
 struct Case {

@@ -168,9 +168,11 @@ TEST_P(ArgumentSweep, EachInvalidArgumentIsReportedAtItsPosition) {
     }
 }
 
-TEST_P(ArgumentSweep, SizesBeyondThirtyTwoBitCountsCannotBeServed) {
+// Host forms only: the size of a caller's device arrays is not the library's to check.
+class HostFormSizes : public ArgumentSweep {};
+
+TEST_P(HostFormSizes, SizesBeyondThirtyTwoBitCountsCannotBeServed) {
     const Function& f = GetParam();
-    if (f.device) GTEST_SKIP() << "device arrays are the caller's: their size is not the library's to check";
     const long live = gpusim::control::counters().liveAllocations;
     EXPECT_EQ(call(-1, Fault::Huge), vexaInsufficientMemory) << f.name;
     EXPECT_EQ(gpusim::control::counters().liveAllocations, live) << f.name << ": device memory left behind";
@@ -209,7 +211,16 @@ TEST(ManagementArgumentSweep, EachInvalidArgumentIsReportedAtItsPosition) {
     vexaShutdown();
 }
 
-INSTANTIATE_TEST_SUITE_P(PublicHeader, ArgumentSweep, ::testing::ValuesIn(kFunctions),
-                         [](const ::testing::TestParamInfo<Function>& info) { return std::string(info.param.name); });
+std::string nameOf(const ::testing::TestParamInfo<Function>& info) { return info.param.name; }
+
+std::vector<Function> hostForms() {
+    std::vector<Function> host;
+    for (const auto& f : kFunctions)
+        if (!f.device) host.push_back(f);
+    return host;
+}
+
+INSTANTIATE_TEST_SUITE_P(PublicHeader, ArgumentSweep, ::testing::ValuesIn(kFunctions), nameOf);
+INSTANTIATE_TEST_SUITE_P(PublicHeader, HostFormSizes, ::testing::ValuesIn(hostForms()), nameOf);
 
 }  // namespace
