@@ -14,6 +14,7 @@
 #include "solvers/CholeskyEntryPoints.h"
 #include "solvers/LuEntryPoints.h"
 #include "solvers/MixedEntryPoints.h"
+#include "syev/SymmetricEigenEntryPoints.h"
 #include "vexa.h"
 
 #include <cublas.h>
@@ -150,6 +151,7 @@ struct Scenario {
 };
 
 constexpr int kN = 200;  // several panels at capability 1.3, where the sweep runs
+constexpr int kSyevN = 70;
 constexpr int kGeevN = 48;  // one panel and the host tail at capability 1.3
 
 const Scenario kScenarios[] = {
@@ -259,6 +261,14 @@ const Scenario kScenarios[] = {
          return vexaSgeev('V', 'V', kGeevN, r[0].data(), r[0].ld(), r[1].data(), r[2].data(), r[3].data(), r[3].ld(),
                           r[4].data(), r[4].ld());
      }},
+    {"syev", false,  // eigenvalues and eigenvectors of a symmetric matrix
+     [](Problem& p, bool) {
+         fillSymmetric(p.add(kSyevN, kSyevN), kSyevN, false);
+         p.add(kSyevN, 1, 0);
+     },
+     [](Problem& p) {
+         return vexaSsyev('V', 'L', kSyevN, p.reals[0].data(), p.reals[0].ld(), p.reals[1].data());
+     }},
     {"gemm", false,
      [](Problem& p, bool) {
          fillRandom(p.add(kN, 150), kN, 150, 14);
@@ -322,12 +332,13 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.scenario->name << "/" << c.executorName; }
 
-std::vector<Case> allCases() {
+std::vector<Case> allCases(bool singularOnly) {
     const std::pair<Executor, const char*> executors[] = {{Executor::Eager, "Eager"},
                                                           {Executor::Deferred, "Deferred"}};
     std::vector<Case> cases;
     for (const auto& s : kScenarios)
-        for (const auto& e : executors) cases.push_back({&s, e.first, e.second});
+        for (const auto& e : executors)
+            if (s.hasSingular || !singularOnly) cases.push_back({&s, e.first, e.second});
     return cases;
 }
 
@@ -421,14 +432,16 @@ protected:
 
 TEST_P(FaultSweep, RegularInput) { sweep(false); }
 
-TEST_P(FaultSweep, SingularInput) {
-    if (!GetParam().scenario->hasSingular) GTEST_SKIP() << "no data error to hide";
-    sweep(true);
-}
 
-INSTANTIATE_TEST_SUITE_P(Drivers, FaultSweep, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.scenario->name) + info.param.executorName;
-                         });
+// The factorisations, whose data errors must not hide a device failure.
+class FaultSweepOfSingular : public FaultSweep {};
+
+TEST_P(FaultSweepOfSingular, SingularInput) { sweep(true); }
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.scenario->name) + info.param.executorName;
+}
+INSTANTIATE_TEST_SUITE_P(Drivers, FaultSweep, ::testing::ValuesIn(allCases(false)), caseName);
+INSTANTIATE_TEST_SUITE_P(Drivers, FaultSweepOfSingular, ::testing::ValuesIn(allCases(true)), caseName);
 
 }  // namespace
