@@ -1,6 +1,6 @@
 /* libvexa demo: the GPUs the library sees, the one it works on, its status texts,
-   matrix products through the BLAS functions in host form and device form, and linear
-   systems solved through gesv in host form. */
+   matrix products through the BLAS functions in host form and device form, linear
+   systems solved through gesv in host form, and least-squares problems. */
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -11,6 +11,8 @@
 #include <cuda_runtime.h>
 
 #include "vexa.h"
+
+#include "demo_least_squares.h"
 
 static int report(const char* what, vexaStatus status) {
     if (status != vexaNoError) {
@@ -340,6 +342,11 @@ int main(void) {
     /* Linear systems, with residuals max|A X - B| / (n eps max|A| max|X|). */
     printf("\nLinear systems A X = B (residual: max |A X - B| / (n eps max|A| max|X|), a few units is right):\n");
     if (demoGesv(&sgesvDemo, 400, 4) || demoGesv(&cgesvDemo, 300, 2)) {
+        vexaShutdown();
+        return 1;
+    }
+
+    if (demoLeastSquares()) {
         vexaShutdown();
         return 1;
     }
