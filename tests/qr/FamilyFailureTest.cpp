@@ -36,7 +36,8 @@ TYPED_TEST(FamilyFailureTest, FailedCopyBackIsReported) {
         {cudaErrorMemoryAllocation, vexaInsufficientMemory, 0},
     };
     for (const auto& c : cases) {
-        Matrix<T> a(12, 5), b(12, 2);
+        // A 12 x 12 array holds the 12 x 5 (columns) or 5 x 12 (rows) reflectors alike.
+        Matrix<T> a(12, 12), b(12, 2);
         std::vector<T> tau(5);
         {
             FailedCopyBack failing(c.error);
