@@ -52,7 +52,7 @@ inline void registerPair(const std::string& name, const BenchmarkBody& direct, c
 
 // Keeps the best time per iteration of each benchmark over its repetitions (the least
 // disturbed by other load on the machine) and prints "<name> n = <order>: <what> = ratio"
-// for every pair, device time over direct time.
+// (without " n = <order>" for an order of 0) for every pair, device time over direct time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter(std::vector<std::string> names, int order, std::string what)
@@ -79,8 +79,12 @@ public:
             auto device = times_.find(name + "/device");
             auto direct = times_.find(name + "/direct");
             if (device == times_.end() || direct == times_.end()) continue;
-            std::printf("%s n = %d: %s = %.3f\n", name.c_str(), order_, what_.c_str(),
-                        device->second / direct->second);
+            // An order of 0: the names carry their own shapes.
+            if (order_ > 0)
+                std::printf("%s n = %d: %s = %.3f\n", name.c_str(), order_, what_.c_str(),
+                            device->second / direct->second);
+            else
+                std::printf("%s: %s = %.3f\n", name.c_str(), what_.c_str(), device->second / direct->second);
         }
     }
 

@@ -1,6 +1,6 @@
 /* libvexa demo: the GPUs the library sees, the one it works on, its status texts,
-   matrix products through the BLAS functions in host form and device form, and linear
-   systems solved through gesv in host form. */
+   matrix products through the BLAS functions in host form and device form, linear
+   systems solved through gesv in host form, and least-squares problems. */
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -14,6 +14,8 @@
 #ifdef VEXA_DEMO_EIGEN
 #include "demo_eigen.h"
 #endif
+
+#include "demo_least_squares.h"
 
 static int report(const char* what, vexaStatus status) {
     if (status != vexaNoError) {
@@ -347,6 +349,10 @@ int main(void) {
         return 1;
     }
 
+    if (demoLeastSquares()) {
+        vexaShutdown();
+        return 1;
+    }
 #ifdef VEXA_DEMO_EIGEN
     /* A symmetric eigenproblem, with the residual max|A Z - Z diag(w)| / (n eps max|A|). */
     printf("\nSymmetric eigenproblem A Z = Z diag(w) (residual: max |A Z - Z diag(w)| / (n eps max|A|)):\n");

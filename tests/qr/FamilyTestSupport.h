@@ -82,18 +82,38 @@ const LapackFamily& lapackFamily() {
 
 inline int lapackWork(int m, int n) { return std::max(1, 128 * std::max(m, n)); }
 
+// The host BLAS kernels may read a little past the last element of a matrix; the
+// references run on a copy of the ld x cols array with room behind it.
+template <class T>
+struct WithRoom {
+    WithRoom(T* a, int ld, int cols) : a_(a), count_(std::size_t(ld) * std::max(cols, 1)), copy_(count_ + 256) {
+        std::copy(a_, a_ + count_, copy_.begin());
+    }
+    ~WithRoom() { std::copy(copy_.begin(), copy_.begin() + count_, a_); }
+    WithRoom(const WithRoom&) = delete;
+    WithRoom& operator=(const WithRoom&) = delete;
+    T* get() { return copy_.data(); }
+
+private:
+    T* a_;
+    std::size_t count_;
+    std::vector<T> copy_;
+};
+
 template <class T>
 void lapackFactor(Family f, int m, int n, T* a, int lda, T* tau) {
     int info = 0, lwork = lapackWork(m, n);
     std::vector<T> work(lwork);
-    lapackFamily<T>().factor[int(f)](&m, &n, a, &lda, tau, work.data(), &lwork, &info);
+    WithRoom<T> room(a, lda, n);
+    lapackFamily<T>().factor[int(f)](&m, &n, room.get(), &lda, tau, work.data(), &lwork, &info);
     EXPECT_EQ(info, 0);
 }
 template <class T>
 void lapackGenerate(Family f, int m, int n, int k, T* a, int lda, const T* tau) {
     int info = 0, lwork = lapackWork(m, n);
     std::vector<T> work(lwork);
-    lapackFamily<T>().generate[int(f)](&m, &n, &k, a, &lda, tau, work.data(), &lwork, &info);
+    WithRoom<T> room(a, lda, n);
+    lapackFamily<T>().generate[int(f)](&m, &n, &k, room.get(), &lda, tau, work.data(), &lwork, &info);
     EXPECT_EQ(info, 0);
 }
 template <class T>
@@ -101,7 +121,11 @@ void lapackApply(Family f, char side, char trans, int m, int n, int k, const T* 
                  int ldc) {
     int info = 0, lwork = lapackWork(m, n);
     std::vector<T> work(lwork);
-    lapackFamily<T>().apply[int(f)](&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work.data(), &lwork, &info, 1, 1);
+    const int aCols = rowwise(f) ? (std::toupper(side) == 'L' ? m : n) : k;
+    std::vector<T> aCopy(a, a + std::size_t(lda) * std::max(aCols, 1));
+    WithRoom<T> room(aCopy.data(), lda, aCols), cRoom(c, ldc, n);
+    lapackFamily<T>().apply[int(f)](&side, &trans, &m, &n, &k, room.get(), &lda, tau, cRoom.get(), &ldc, work.data(),
+                                    &lwork, &info, 1, 1);
     EXPECT_EQ(info, 0);
 }
 
