@@ -29,7 +29,7 @@ vexaStatus interchangeHost(int n, T* a, int lda, int k1, int k2, const int* ipiv
         else
             laswpCheckArgs(n, a, lda, k1, k2, ipiv, incx);
         const int touched = n == 0 ? 0 : laswpExtent(k1, k2, ipiv, incx);
-        if (!Columns && lda < touched) throwArgumentError(-3);
+        if (!Columns && touched > 0 && lda < touched) throwArgumentError(-3);
         const auto dA = Columns ? staging.operand(n, touched, a, lda, ReadWrite)
                                 : staging.operand(touched, n, a, lda, ReadWrite);
         // With nothing to interchange nothing is staged; the device form's check still
