@@ -23,8 +23,10 @@ vexaStatus larfgHost(int n, T* alpha, T* x, int incx, T* tau) {
         const int count = stagedExtent(n - 1);
         const auto dx = staging.strided(count, x, count > 1 ? incx : 1, ReadWrite);
         T* const dTau = staging.vector(1, tau, Write);
-        // with n = 1 nothing of x is staged or read, but the device form wants x
-        return larfgDevice<T>(n, dAlpha, nonNullStaging(dx.data), 1, dTau);
+        // With n = 1 nothing of x is staged or read, but the device form wants a device
+        // address for it: alpha's, which it does not read through x.
+        T* const deviceX = n == 1 ? dAlpha : dx.data;
+        return larfgDevice<T>(n, dAlpha, deviceX, 1, dTau);
     });
 }
 

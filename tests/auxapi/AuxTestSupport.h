@@ -139,6 +139,20 @@ private:
     std::unique_ptr<DeviceArray<T>> device_;
 };
 
+// max |got - want| <= factor eps max(max |want|, 1): agreement of two backward-stable
+// results whose elements may cancel.
+template <class T>
+void expectNormwiseClose(const std::vector<T>& got, const std::vector<T>& want, double factor) {
+    ASSERT_EQ(got.size(), want.size());
+    double diff = 0, scale = 1;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double d = vexa::absValue(got[i] - want[i]);
+        if (!(d <= diff)) diff = d;  // NaN propagates
+        scale = std::max(scale, double(vexa::absValue(want[i])));
+    }
+    EXPECT_LE(diff, factor * double(eps<T>()) * scale);
+}
+
 // The status of an entry call whose check passes (info 0) or fails with info.
 inline void expectEntryCheck(vexaStatus status, int info) {
     EXPECT_EQ(status, info == 0 ? vexaNoError : vexaArgumentError);
