@@ -13,28 +13,41 @@ using cudalib::Map1D;
 // ---- Kernels -----------------------------------------------------------------------
 
 template <class Map, class T>
-void KernelLASWP(const gpusim::Thread& t, int n, T* A, int lda, int first, int count, swstruct packet) {
-    // thread j applies the packet's interchanges, in order, to column j
+void KernelLASWP(const gpusim::Thread& t, int n, T* A, int lda, int first, int step, int count, swstruct packet) {
+    // thread j applies the packet's interchanges, in order, to column j; interchange k
+    // moves row first + k * step
     const std::int64_t j = Map::index(t);
     if (j >= n) return;
     T* column = A + j * std::int64_t(lda);
-    for (int k = 0; k < count; ++k) std::swap(column[first + k], column[packet.entry[k]]);
+    for (int k = 0; k < count; ++k) std::swap(column[first + k * step], column[packet.entry[k]]);
 }
 
 template <class Map, class T>
-void KernelLASWPCOL(const gpusim::Thread& t, int n, T* A, int lda, int first, int count, swstruct packet) {
+void KernelLASWPCOL(const gpusim::Thread& t, int n, T* A, int lda, int first, int step, int count, swstruct packet) {
     // thread r applies the packet's interchanges, in order, to row r
     const std::int64_t r = Map::index(t);
     if (r >= n) return;
     for (int k = 0; k < count; ++k)
-        std::swap(A[r + std::int64_t(first + k) * lda], A[r + std::int64_t(packet.entry[k]) * lda]);
+        std::swap(A[r + std::int64_t(first + k * step) * lda], A[r + std::int64_t(packet.entry[k]) * lda]);
 }
 
 // ---- Checks and launchers ----------------------------------------------------------
 
 namespace {
 
-void checkInterchanges(int n, const void* A, bool ldaTooSmall, int k1, int k2, const int* ipiv) {
+// The interchanges k1 .. k2 in the order xLASWP applies them: f(row, pivot) for each,
+// one-based; the pivot of row k is ipiv(k1 + (k - k1) |incx|) (64-bit positions).
+template <class F>
+void forEachInterchange(int k1, int k2, const int* ipiv, int incx, F&& f) {
+    const std::int64_t stride = incx < 0 ? -std::int64_t(incx) : incx;
+    auto pivotOf = [&](std::int64_t row) { return ipiv[(row - k1) * stride + (k1 - 1)]; };
+    if (incx > 0)
+        for (std::int64_t row = k1; row <= k2; ++row) f(row, pivotOf(row));
+    else
+        for (std::int64_t row = k2; row >= k1; --row) f(row, pivotOf(row));
+}
+
+void checkInterchanges(int n, const void* A, bool ldaTooSmall, int k1, int k2, const int* ipiv, int incx) {
     vexa::checkNotNegative(n, 1);
     if (n == 0) return;
     vexa::checkNotNull(A, 2);
@@ -43,47 +56,64 @@ void checkInterchanges(int n, const void* A, bool ldaTooSmall, int k1, int k2, c
     if (k1 < 1) vexa::throwArgumentError(-4);
     vexa::checkNotNegative(k2, 5);
     vexa::checkNotNull(ipiv, 6);
+    // No increment walks the pivot vector with incx = 0.
+    if (incx == 0) vexa::throwArgumentError(-7);
     // A pivot below 1 would move a row before the start of the matrix.
-    for (int k = k1; k <= k2; ++k)
-        if (ipiv[k - 1] < 1) vexa::throwArgumentError(-6);
+    forEachInterchange(k1, k2, ipiv, incx, [](std::int64_t, int pivot) {
+        if (pivot < 1) vexa::throwArgumentError(-6);
+    });
 }
 
-// The interchanges k1 .. k2 in chunks of sixteen, one launch each, in increasing order.
+// The interchanges in chunks of sixteen, one launch each, in the order they apply.
 template <class T>
-using InterchangeKernel = void (*)(const gpusim::Thread&, int, T*, int, int, int, swstruct);
+using InterchangeKernel = void (*)(const gpusim::Thread&, int, T*, int, int, int, int, swstruct);
 
 template <class T, InterchangeKernel<T> Kernel>
-void launchInterchanges(int n, T* A, int lda, int k1, int k2, const int* ipiv) {
+void launchInterchanges(int n, T* A, int lda, int k1, int k2, const int* ipiv, int incx) {
     if (n == 0 || k1 > k2) return;
     const Map1D map(n);
-    for (std::int64_t i = k1; i <= k2; i += swstruct::capacity) {
-        const int count = int(std::min<std::int64_t>(swstruct::capacity, k2 - i + 1));
-        swstruct packet{};
-        for (int k = 0; k < count; ++k) packet.entry[k] = ipiv[i - 1 + k] - 1;
-        cudalib::launchOnMap<Kernel>(map, n, A, lda, int(i - 1), count, packet);
-    }
+    const int step = incx > 0 ? 1 : -1;
+    swstruct packet{};
+    int first = 0, count = 0;
+    auto launch = [&] {
+        cudalib::launchOnMap<Kernel>(map, n, A, lda, first, step, count, packet);
+        count = 0;
+    };
+    forEachInterchange(k1, k2, ipiv, incx, [&](std::int64_t row, int pivot) {
+        if (count == 0) first = int(row - 1);
+        packet.entry[count++] = pivot - 1;
+        if (count == swstruct::capacity) launch();
+    });
+    if (count > 0) launch();
 }
 
 }  // namespace
 
-void laswpCheckArgs(int n, const void* A, int lda, int k1, int k2, const int* ipiv, int /*incx*/) {
-    checkInterchanges(n, A, lda < 0, k1, k2, ipiv);
+int laswpExtent(int k1, int k2, const int* ipiv, int incx) {
+    if (k1 > k2) return 0;
+    int extent = k2;
+    forEachInterchange(k1, k2, ipiv, incx, [&](std::int64_t, int pivot) { extent = std::max(extent, pivot); });
+    return extent;
 }
 
-void laswpColCheckArgs(int n, const void* A, int lda, int k1, int k2, const int* ipiv, int /*incx*/) {
-    checkInterchanges(n, A, lda < n, k1, k2, ipiv);
+void laswpCheckArgs(int n, const void* A, int lda, int k1, int k2, const int* ipiv, int incx) {
+    checkInterchanges(n, A, lda < 0, k1, k2, ipiv, incx);
+}
+
+void laswpColCheckArgs(int n, const void* A, int lda, int k1, int k2, const int* ipiv, int incx) {
+    checkInterchanges(n, A, lda < n, k1, k2, ipiv, incx);
 }
 
 template <class T>
 void laswp(int n, T* A, int lda, int k1, int k2, const int* ipiv, int incx) {
     laswpCheckArgs(n, A, lda, k1, k2, ipiv, incx);
-    launchInterchanges<T, &KernelLASWP<Map1D, T>>(n, A, lda, k1, k2, ipiv);
+    launchInterchanges<T, &KernelLASWP<Map1D, T>>(n, A, lda, k1, k2, ipiv, incx);
 }
 
 template <class T>
 void laswpCol(int n, T* A, int lda, int k1, int k2, const int* ipiv, int incx) {
     laswpColCheckArgs(n, A, lda, k1, k2, ipiv, incx);
-    launchInterchanges<T, &KernelLASWPCOL<Map1D, T>>(n, A, lda, k1, k2, ipiv);
+    launchInterchanges<T, &KernelLASWPCOL<Map1D, T>>(n, A, lda, k1, k2, ipiv, incx);
 }
 
 // ---- Instances and registration ----------------------------------------------------

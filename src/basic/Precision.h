@@ -1,8 +1,12 @@
 // Conversion of device matrices between single and double precision, real and complex,
 // in both directions: a whole m x n matrix or one triangle (diagonal included) of an
 // n x n matrix. Arguments in LAPACK's order: sizes, source and its leading dimension,
-// destination and its leading dimension. Narrowing rounds to nearest and reports no
-// overflow. One kernel is queued on the default stream.
+// destination and its leading dimension. Narrowing rounds to nearest. One kernel is
+// queued on the default stream.
+//
+// overflow, when not null, is a device int that the kernel sets to 1 when an element it
+// converts has a part beyond the destination's largest finite value (an infinity
+// included, NaN not), the test of xLAG2S; it is never cleared here.
 #ifndef VEXA_BASIC_PRECISION_H
 #define VEXA_BASIC_PRECISION_H
 
@@ -32,20 +36,21 @@ void precisionConvertTriangularCheckArgs(char* uplo, int n, const void* A, int l
 // B(i, j) = A(i, j) converted, i < m, j < n; nothing when m < 1 or n < 1. Src and Dst
 // are an element type and vexa::OtherPrecision of it.
 template <class Src, class Dst>
-void PrecisionConvert(int m, int n, const Src* A, int lda, Dst* B, int ldb);
+void PrecisionConvert(int m, int n, const Src* A, int lda, Dst* B, int ldb, int* overflow = nullptr);
 
 // The same after precisionConvertCheckArgs.
 template <class Src, class Dst>
-void PrecisionConvertChecked(int m, int n, const Src* A, int lda, Dst* B, int ldb);
+void PrecisionConvertChecked(int m, int n, const Src* A, int lda, Dst* B, int ldb, int* overflow = nullptr);
 
 // The upper (uplo exactly 'U') or else the lower triangle of the n x n matrix, diagonal
 // included; the rest of B keeps its contents. Nothing when n < 1.
 template <class Src, class Dst>
-void PrecisionConvertTriangular(char uplo, int n, const Src* A, int lda, Dst* B, int ldb);
+void PrecisionConvertTriangular(char uplo, int n, const Src* A, int lda, Dst* B, int ldb, int* overflow = nullptr);
 
 // The same after precisionConvertTriangularCheckArgs, with the letter upper-cased (the
 // caller's variable is not changed).
 template <class Src, class Dst>
-void PrecisionConvertTriangularChecked(char uplo, int n, const Src* A, int lda, Dst* B, int ldb);
+void PrecisionConvertTriangularChecked(char uplo, int n, const Src* A, int lda, Dst* B, int ldb,
+                                       int* overflow = nullptr);
 
 #endif

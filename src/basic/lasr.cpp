@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 using vexa::RealOf;
 
@@ -36,14 +37,19 @@ constexpr std::size_t lasrSharedBytes = 2 * B * sizeof(RealOf<T>) + 2 * B * size
 // Thread j of the grid owns column j (side 'L') or row j (side 'R') of A and carries it
 // through the whole sequence. The rotations come in chunks of B: the block loads the
 // chunk's cosines and sines into shared memory, then every thread applies them in
-// sequence order to its own line. The element handed from one rotation to the next
-// stays in shared memory, so each element of the line is read and written once.
+// sequence order to its own line. One element of the line is carried from one rotation
+// to the next in shared memory, so each element of the line is read and written once:
+// for pivot 'V' the element handed on between neighbouring planes, for pivots 'T' and
+// 'B' the pivot element (row 0, or the last row), which every rotation of the sequence
+// pairs with one other row.
 template <class Map, char Side, char Pivot, char Direct, class T>
 void LASR_k(gpusim::Block& b, int m, int n, const RealOf<T>* c, const RealOf<T>* s, T* A, int lda) {
-    static_assert(Pivot == 'V', "only rotations in the planes (k, k+1) are carried out");
     using R = RealOf<T>;
     constexpr int B = ThreadsPerBlock<Map>::value;
     constexpr bool left = Side == 'L', forward = Direct == 'F';
+    // Rotation k acts on rows (columns) lo and hi, (a, b) -> (c a + s b, c b - s a); the
+    // carried element is the one at lo (else at hi), the other one is read from A.
+    constexpr bool carriedIsLo = Pivot == 'T' || (Pivot == 'V' && forward);
     const std::int64_t lines = left ? n : m;       // columns (rows) the sequence acts on
     const std::int64_t rotations = (left ? m : n) - std::int64_t(1);
     if (rotations < 1) return;                     // an empty sequence touches nothing
@@ -54,10 +60,11 @@ void LASR_k(gpusim::Block& b, int m, int n, const RealOf<T>* c, const RealOf<T>*
     };
 
     R rotation[2 * B];  // the chunk's cosines in [0, B), its sines in [B, 2B)
-    T inFlight[2 * B];  // thread t: [t] the element handed on, [B + t] the element just read
+    T inFlight[2 * B];  // thread t: [t] the element carried, [B + t] the element just read
 
-    // The first element of the line: row (column) 0 forward, the last one backward.
-    const std::int64_t first = forward ? 0 : rotations;
+    // Where the carried element starts and where it is written at the end.
+    const std::int64_t first = carriedIsLo ? 0 : rotations;
+    const std::int64_t last = Pivot == 'V' ? (forward ? rotations : 0) : first;
     b.threads([&](const gpusim::Thread& t) {
         const std::int64_t j = lineOf(t);
         if (j < lines) inFlight[t.threadIdx.x] = element(j, first);
@@ -80,16 +87,18 @@ void LASR_k(gpusim::Block& b, int m, int n, const RealOf<T>* c, const RealOf<T>*
             auto apply = [&](int p) {
                 const std::int64_t k = rotationAt(chunk + p);
                 const R ck = rotation[p], sk = rotation[B + p];
-                if (forward) {  // carried: row k; read: row k+1
-                    const T a = inFlight[slot];
-                    const T bk = inFlight[B + slot] = element(j, k + 1);
-                    element(j, k) = ck * a + sk * bk;
-                    inFlight[slot] = ck * bk - sk * a;
-                } else {        // carried: row k+1; read: row k
-                    const T bk = inFlight[slot];
-                    const T a = inFlight[B + slot] = element(j, k);
-                    element(j, k + 1) = ck * bk - sk * a;
-                    inFlight[slot] = ck * a + sk * bk;
+                // the rows of rotation k: (k, k+1) for 'V', (0, k+1) for 'T', (k, last) for 'B'
+                const std::int64_t read = carriedIsLo ? k + 1 : k;
+                const T other = inFlight[B + slot] = element(j, read);
+                const T a = carriedIsLo ? inFlight[slot] : other;
+                const T bk = carriedIsLo ? other : inFlight[slot];
+                const T lo = ck * a + sk * bk, hi = ck * bk - sk * a;
+                if constexpr (Pivot == 'V') {  // the carried row is done; the read one goes on
+                    element(j, carriedIsLo ? k : k + 1) = carriedIsLo ? lo : hi;
+                    inFlight[slot] = carriedIsLo ? hi : lo;
+                } else {                       // the read row is done; the pivot row goes on
+                    element(j, read) = carriedIsLo ? hi : lo;
+                    inFlight[slot] = carriedIsLo ? lo : hi;
                 }
             };
             if constexpr (left) {
@@ -102,15 +111,11 @@ void LASR_k(gpusim::Block& b, int m, int n, const RealOf<T>* c, const RealOf<T>*
     }
 
     // The element left over after the last rotation.
-    const std::int64_t last = forward ? rotations : 0;
     b.threads([&](const gpusim::Thread& t) {
         const std::int64_t j = lineOf(t);
         if (j < lines) element(j, last) = inFlight[t.threadIdx.x];
     });
 }
-
-template <class Map, char Side, char Direct, class T>
-constexpr auto lasrKernel = &LASR_k<Map, Side, 'V', Direct, T>;
 
 // ---- Check and launcher ------------------------------------------------------------
 
@@ -121,18 +126,42 @@ void lasrCheckArgs(char* side, char* pivot, char* direct, int m, int n, const vo
     if (!vexa::isOneOf(*side, "LR")) vexa::throwArgumentError(-1);
     if (!vexa::isOneOf(*pivot, "VTB")) vexa::throwArgumentError(-2);
     if (!vexa::isOneOf(*direct, "FB")) vexa::throwArgumentError(-3);
-    const bool left = *side == 'L';
-    const bool small = m == 0 || m == 1 || n == 0 || n == 1;
-    // Small cases that still rotate, or whose launch would be sized from a negative count.
-    const bool goesOn = left ? (n == 1 && m >= 2) || (m == 1 && n < 0) : (m == 1 && n >= 2) || (n == 1 && m < 0);
-    if (small && !goesOn) return;
+    if (m == 0 || n == 0) return;
     vexa::checkNotNegative(m, 4);
     vexa::checkNotNegative(n, 5);
-    vexa::checkNotNull(c, 6);
-    vexa::checkNotNull(s, 7);
+    // c and s hold one value per rotation: none for a single row (column).
+    if ((*side == 'L' ? m : n) > 1) {
+        vexa::checkNotNull(c, 6);
+        vexa::checkNotNull(s, 7);
+    }
     vexa::checkNotNull(A, 8);
     vexa::checkLeadingDimension(lda, m, 9);
 }
+
+namespace {
+
+template <class Map, char Side, char Pivot, class T>
+void launchDirected(const Map& map, char direct, int m, int n, const RealOf<T>* c, const RealOf<T>* s, T* A,
+                    int lda) {
+    if (direct == 'F')
+        cudalib::launchOnMap<&LASR_k<Map, Side, Pivot, 'F', T>>(map, m, n, c, s, A, lda);
+    else
+        cudalib::launchOnMap<&LASR_k<Map, Side, Pivot, 'B', T>>(map, m, n, c, s, A, lda);
+}
+
+// One launch over the lines of A (columns for side 'L', rows for side 'R').
+template <class Map, char Side, class T>
+void launchSequence(char pivot, char direct, int m, int n, const RealOf<T>* c, const RealOf<T>* s, T* A, int lda) {
+    const Map map(Side == 'L' ? n : m);
+    if (pivot == 'V')
+        launchDirected<Map, Side, 'V', T>(map, direct, m, n, c, s, A, lda);
+    else if (pivot == 'T')
+        launchDirected<Map, Side, 'T', T>(map, direct, m, n, c, s, A, lda);
+    else
+        launchDirected<Map, Side, 'B', T>(map, direct, m, n, c, s, A, lda);
+}
+
+}  // namespace
 
 template <class T>
 void LASR(char side, char pivot, char direct, int m, int n, const RealOf<T>* c, const RealOf<T>* s, T* A, int lda) {
@@ -141,20 +170,10 @@ void LASR(char side, char pivot, char direct, int m, int n, const RealOf<T>* c, 
     vexa::assertOneOf(direct, "FB");
     lasrCheckArgs(&side, &pivot, &direct, m, n, c, s, A, lda);
     if (m == 0 || n == 0) return;
-    if (pivot != 'V') return;  // the pivots 'T' and 'B' are not carried out
-    if (side == 'L') {
-        const LeftMap map(n);
-        if (direct == 'F')
-            cudalib::launchOnMap<lasrKernel<LeftMap, 'L', 'F', T>>(map, m, n, c, s, A, lda);
-        else
-            cudalib::launchOnMap<lasrKernel<LeftMap, 'L', 'B', T>>(map, m, n, c, s, A, lda);
-    } else {
-        const RightMap map(m);
-        if (direct == 'F')
-            cudalib::launchOnMap<lasrKernel<RightMap, 'R', 'F', T>>(map, m, n, c, s, A, lda);
-        else
-            cudalib::launchOnMap<lasrKernel<RightMap, 'R', 'B', T>>(map, m, n, c, s, A, lda);
-    }
+    if (side == 'L')
+        launchSequence<LeftMap, 'L', T>(pivot, direct, m, n, c, s, A, lda);
+    else
+        launchSequence<RightMap, 'R', T>(pivot, direct, m, n, c, s, A, lda);
 }
 
 // ---- Instances and registration ----------------------------------------------------
@@ -172,17 +191,22 @@ cudalib::KernelList lasrKernels() {
         // LASR_k<cudalib::StaticMap1D<128u>, (char)76, (char)86, (char)70, float>; a closing
         // '>' is spaced off
         const std::string type = std::string(cudalib::typeName<T>()) + (vexa::isComplex<T> ? " " : "");
-        const char* left = "cudalib::StaticMap1D<128u>";
-        const char* right = "cudalib::StaticMap1D<64u>";
-        const char* V = "(char)86";
-        list.add<lasrKernel<LeftMap, 'L', 'F', T>>("LASR_k", {left, "(char)76", V, "(char)70", type.c_str()},
-                                                   lasrSharedBytes<T, 128>);
-        list.add<lasrKernel<LeftMap, 'L', 'B', T>>("LASR_k", {left, "(char)76", V, "(char)66", type.c_str()},
-                                                   lasrSharedBytes<T, 128>);
-        list.add<lasrKernel<RightMap, 'R', 'F', T>>("LASR_k", {right, "(char)82", V, "(char)70", type.c_str()},
-                                                    lasrSharedBytes<T, 64>);
-        list.add<lasrKernel<RightMap, 'R', 'B', T>>("LASR_k", {right, "(char)82", V, "(char)66", type.c_str()},
-                                                    lasrSharedBytes<T, 64>);
+        auto addSide = [&](auto side, const char* map, const char* sideName, std::size_t shared) {
+            constexpr char S = decltype(side)::value;
+            using Map = std::conditional_t<S == 'L', LeftMap, RightMap>;
+            auto addPivot = [&](auto pivot, const char* pivotName) {
+                constexpr char P = decltype(pivot)::value;
+                list.add<&LASR_k<Map, S, P, 'F', T>>("LASR_k", {map, sideName, pivotName, "(char)70", type.c_str()},
+                                                     shared);
+                list.add<&LASR_k<Map, S, P, 'B', T>>("LASR_k", {map, sideName, pivotName, "(char)66", type.c_str()},
+                                                     shared);
+            };
+            addPivot(std::integral_constant<char, 'V'>{}, "(char)86");
+            addPivot(std::integral_constant<char, 'T'>{}, "(char)84");
+            addPivot(std::integral_constant<char, 'B'>{}, "(char)66");
+        };
+        addSide(std::integral_constant<char, 'L'>{}, "cudalib::StaticMap1D<128u>", "(char)76", lasrSharedBytes<T, 128>);
+        addSide(std::integral_constant<char, 'R'>{}, "cudalib::StaticMap1D<64u>", "(char)82", lasrSharedBytes<T, 64>);
     });
 }
 

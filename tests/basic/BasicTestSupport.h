@@ -207,10 +207,10 @@ inline void hostLascl(char type, int kl, int ku, double cfrom, double cto, int m
 inline void hostLascl(char type, int kl, int ku, float cfrom, float cto, int m, int n, Complex<float>* a, int lda, int* info) { clascl_(&type, &kl, &ku, &cfrom, &cto, &m, &n, a, &lda, info, 1); }
 inline void hostLascl(char type, int kl, int ku, double cfrom, double cto, int m, int n, Complex<double>* a, int lda, int* info) { zlascl_(&type, &kl, &ku, &cfrom, &cto, &m, &n, a, &lda, info, 1); }
 
-inline void hostLaswp(int n, float* a, int lda, int k1, int k2, const int* ipiv) { const int one = 1; slaswp_(&n, a, &lda, &k1, &k2, ipiv, &one); }
-inline void hostLaswp(int n, double* a, int lda, int k1, int k2, const int* ipiv) { const int one = 1; dlaswp_(&n, a, &lda, &k1, &k2, ipiv, &one); }
-inline void hostLaswp(int n, Complex<float>* a, int lda, int k1, int k2, const int* ipiv) { const int one = 1; claswp_(&n, a, &lda, &k1, &k2, ipiv, &one); }
-inline void hostLaswp(int n, Complex<double>* a, int lda, int k1, int k2, const int* ipiv) { const int one = 1; zlaswp_(&n, a, &lda, &k1, &k2, ipiv, &one); }
+inline void hostLaswp(int n, float* a, int lda, int k1, int k2, const int* ipiv, int incx = 1) { slaswp_(&n, a, &lda, &k1, &k2, ipiv, &incx); }
+inline void hostLaswp(int n, double* a, int lda, int k1, int k2, const int* ipiv, int incx = 1) { dlaswp_(&n, a, &lda, &k1, &k2, ipiv, &incx); }
+inline void hostLaswp(int n, Complex<float>* a, int lda, int k1, int k2, const int* ipiv, int incx = 1) { claswp_(&n, a, &lda, &k1, &k2, ipiv, &incx); }
+inline void hostLaswp(int n, Complex<double>* a, int lda, int k1, int k2, const int* ipiv, int incx = 1) { zlaswp_(&n, a, &lda, &k1, &k2, ipiv, &incx); }
 
 inline void hostLacpy(char uplo, int m, int n, const float* a, int lda, float* b, int ldb) { slacpy_(&uplo, &m, &n, a, &lda, b, &ldb, 1); }
 inline void hostLacpy(char uplo, int m, int n, const double* a, int lda, double* b, int ldb) { dlacpy_(&uplo, &m, &n, a, &lda, b, &ldb, 1); }

@@ -48,12 +48,15 @@ TEST_F(LasrCheckTest, ReportsTheFirstBadArgument) {
         {'L', 'V', 'F', -1, 2, ok, ok, ok, 3, -4},
         {'L', 'V', 'F', 2, -1, ok, ok, ok, 3, -5},
         {'L', 'V', 'F', 3, 3, ok, ok, ok, 2, -9},
-        {'L', 'V', 'F', 1, -3, ok, ok, ok, 1, -5},    // would size the grid from n < 0
-        {'R', 'V', 'F', -2, 1, ok, ok, ok, 1, -4},    // would size the grid from m < 0
-        {'L', 'V', 'F', 1, 5, nullptr, nullptr, ok, 1, 0},  // no rotation
+        {'L', 'V', 'F', 1, -3, ok, ok, ok, 1, -5},
+        {'R', 'V', 'F', -2, 1, ok, ok, ok, 1, -4},
+        {'L', 'V', 'F', 1, 5, nullptr, nullptr, ok, 1, 0},  // no rotation: c and s not needed
         {'R', 'V', 'B', 5, 1, nullptr, nullptr, ok, 5, 0},
-        {'L', 'V', 'F', -2, 1, nullptr, nullptr, nullptr, 0, 0},  // negative order, one column: nothing to do
-        {'R', 'V', 'F', 1, -2, nullptr, nullptr, nullptr, 0, 0},
+        {'L', 'T', 'F', -2, 1, nullptr, nullptr, nullptr, 0, -4},  // one column: sizes still tested
+        {'R', 'B', 'F', 1, -2, nullptr, nullptr, nullptr, 0, -5},
+        {'L', 'V', 'F', 1, 5, nullptr, nullptr, nullptr, 1, -8},   // one row: A still tested
+        {'R', 'V', 'F', 5, 1, nullptr, nullptr, ok, 4, -9},
+        {'R', 'V', 'F', 1, 2, nullptr, ok, ok, 1, -6},
         {'L', 'V', 'F', 4, 1, nullptr, ok, ok, 4, -6},
         {'L', 'V', 'F', 4, 1, ok, nullptr, ok, 4, -7},
         {'L', 'V', 'B', 4, 1, ok, ok, nullptr, 4, -8},
@@ -91,7 +94,7 @@ void randomRotations(std::size_t count, std::vector<R>& c, std::vector<R>& s, un
     }
 }
 
-TYPED_TEST(LasrTest, BothSidesAndDirectionsMatchTheHost) {
+TYPED_TEST(LasrTest, EverySidePivotAndDirectionMatchesTheHost) {
     using T = TypeParam;
     using R = Real<T>;
     struct Case {
@@ -105,30 +108,30 @@ TYPED_TEST(LasrTest, BothSidesAndDirectionsMatchTheHost) {
         {'L', 'F', 2, 1, 2},   {'R', 'F', 3, 5, 4},   {'R', 'B', 1, 6, 1},     {'r', 'f', 70, 150, 72},
         {'R', 'b', 130, 66, 131}, {'R', 'F', 5, 2, 5},
     };
+    for (char pivot : {'V', 'T', 'b'})
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.side << c.direct << " " << c.m << "x" << c.n << " lda=" << c.lda);
+        SCOPED_TRACE(testing::Message() << c.side << pivot << c.direct << " " << c.m << "x" << c.n << " lda=" << c.lda);
         const bool left = c.side == 'L' || c.side == 'l';
         std::vector<R> cs, sn;
         randomRotations((left ? c.m : c.n) - 1, cs, sn, c.m + c.n);
         std::vector<T> a = randomVector<T>(std::size_t(c.lda) * c.n, c.m);
         DeviceArray<T> da(a);
         DeviceArray<R> dc(cs), ds(sn);
-        LASR<T>(c.side, 'V', c.direct, c.m, c.n, dc.get(), ds.get(), da.get(), c.lda);
+        LASR<T>(c.side, pivot, c.direct, c.m, c.n, dc.get(), ds.get(), da.get(), c.lda);
         ASSERT_EQ(closingCheck().status, vexaNoError);
-        hostLasr(c.side, 'V', c.direct, c.m, c.n, cs.data(), sn.data(), a.data(), c.lda);
+        hostLasr(c.side, pivot, c.direct, c.m, c.n, cs.data(), sn.data(), a.data(), c.lda);
         // an element passes through up to z - 1 rotations
         const R tol = R(4 * (left ? c.m : c.n)) * eps<T>();
         expectClose(da.download(), a, tol);
     }
 }
 
-TYPED_TEST(LasrTest, LaunchesOneKernelPerSequenceAndNoneForOtherPivots) {
+TYPED_TEST(LasrTest, LaunchesOneKernelPerSequence) {
     using T = TypeParam;
     using R = Real<T>;
     const std::vector<T> a = randomVector<T>(12);
     DeviceArray<T> da(a);
     DeviceArray<R> dc(std::vector<R>{0, 0, 0}), ds(std::vector<R>{1, 1, 1});
-    for (char pivot : {'T', 'B', 't'}) LASR<T>('L', pivot, 'F', 4, 3, dc.get(), ds.get(), da.get(), 4);
     LASR<T>('L', 'V', 'F', 0, 3, nullptr, nullptr, nullptr, 0);
     LASR<T>('R', 'V', 'B', 4, 0, nullptr, nullptr, nullptr, 0);
     LASR<T>('L', 'V', 'F', 0, -3, nullptr, nullptr, nullptr, 0);
@@ -153,6 +156,8 @@ TYPED_TEST(LasrTest, LaunchesOneKernelPerSequenceAndNoneForOtherPivots) {
     LASR<T>('R', 'V', 'F', 4, 3, dc.get(), ds.get(), da.get(), 4);
     LASR<T>('R', 'V', 'B', 4, 3, dc.get(), ds.get(), da.get(), 4);
     for (const char* name : names) EXPECT_EQ(launchesOf(name + type), 1) << name + type;
+    for (char pivot : {'T', 'B', 't'}) LASR<T>('L', pivot, 'F', 4, 3, dc.get(), ds.get(), da.get(), 4);
+    EXPECT_EQ(allLaunches(), 7);
 }
 
 // Rows k and k+1 of one column with the rotation (c, s) = (0, 1): (a, b) -> (b, -a).

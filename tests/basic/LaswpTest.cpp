@@ -41,6 +41,13 @@ TEST_F(LaswpCheckTest, ReportsTheFirstBadArgument) {
         expectArgumentCheck(statusOf([&] { laswpColCheckArgs(c.n, c.A, c.lda, c.k1, c.k2, c.ipiv, 1); }),
                             c.columnInfo);
     }
+    // incx = 0 walks nowhere; the pivots checked are the ones the increment reaches
+    expectArgumentCheck(statusOf([&] { laswpCheckArgs(2, kValid, 3, 1, 2, pivots, 0); }), -7);
+    expectArgumentCheck(statusOf([&] { laswpColCheckArgs(3, kValid, 3, 1, 2, pivots, 0); }), -7);
+    expectArgumentCheck(statusOf([&] { laswpCheckArgs(2, kValid, 3, 1, 3, pivots, 2); }), 0);    // ipiv(1, 3, 5)
+    expectArgumentCheck(statusOf([&] { laswpCheckArgs(2, kValid, 3, 1, 3, pivots, -2); }), 0);
+    expectArgumentCheck(statusOf([&] { laswpCheckArgs(2, kValid, 3, 1, 4, pivots, 1); }), -6);   // ipiv(4) = 0
+    expectArgumentCheck(statusOf([&] { laswpCheckArgs(2, kValid, 3, 2, 3, pivots, -2); }), -6);  // ipiv(2, 4)
 }
 
 template <class T>
@@ -55,7 +62,7 @@ void expectRowInterchangesMatchTheHost(int m, int n, int lda, int k1, int k2, co
     DeviceArray<T> da(a);
     laswp<T>(n, da.get(), lda, k1, k2, ipiv.data(), incx);
     ASSERT_EQ(closingCheck().status, vexaNoError);
-    hostLaswp(n, a.data(), lda, k1, k2, ipiv.data());
+    hostLaswp(n, a.data(), lda, k1, k2, ipiv.data(), incx);
     EXPECT_EQ(da.download(), a);
 }
 
@@ -77,8 +84,21 @@ TYPED_TEST(LaswpTest, RowInterchangesMatchTheHost) {
         expectRowInterchangesMatchTheHost<T>(m, n, lda, r.k1, r.k2, ipiv);
         EXPECT_EQ(allLaunches(), r.launches);
     }
-    // the increment is not used
-    for (int incx : {0, -1, 2}) expectRowInterchangesMatchTheHost<T>(m, n, lda, 2, 30, ipiv, incx);
+}
+
+// A strided pivot vector, and a negative increment that applies the interchanges in
+// reverse (undoing them), as the host applies them; repeated pivots included.
+TYPED_TEST(LaswpTest, EveryIncrementMatchesTheHost) {
+    using T = TypeParam;
+    const int m = 40, n = 3;
+    std::vector<int> ipiv(3 * m);
+    std::mt19937 gen(4);
+    for (int& p : ipiv) p = std::uniform_int_distribution<int>(1, m)(gen);
+    for (int incx : {-1, 2, -3, 1})
+        for (const auto& [k1, k2] : {std::pair<int, int>{2, 30}, std::pair<int, int>{5, 5}}) {
+            SCOPED_TRACE(testing::Message() << "incx=" << incx << " k1=" << k1 << " k2=" << k2);
+            expectRowInterchangesMatchTheHost<T>(m, n, m, k1, k2, ipiv, incx);
+        }
 }
 
 TYPED_TEST(LaswpTest, InterchangesAreSequential) {
