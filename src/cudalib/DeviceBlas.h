@@ -61,6 +61,22 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SWAP, cublasSswap, cublasDswap, cublasCsw
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_COPY, cublasScopy, cublasDcopy, cublasCcopy, cublasZcopy)
 #undef VEXA_DEVICE_COPY
 
+// (x, y) := (c x + s y, c y - s x) with a real rotation, also for the complex types
+#define VEXA_DEVICE_ROT(T, fn)                                                              \
+    inline void rot(int n, T* x, int incx, T* y, int incy, RealOf<T> c, RealOf<T> s) {      \
+        fn(n, pointer(x), incx, pointer(y), incy, c, s);                                    \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_ROT, cublasSrot, cublasDrot, cublasCsrot, cublasZdrot)
+#undef VEXA_DEVICE_ROT
+
+// x := alpha x with a real alpha, also for the complex types
+#define VEXA_DEVICE_RSCAL(T, fn)                                              \
+    inline void scal(int n, RealOf<T> alpha, T* x, int incx) {                \
+        fn(n, alpha, pointer(x), incx);                                       \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_RSCAL, cublasSscal, cublasDscal, cublasCsscal, cublasZdscal)
+#undef VEXA_DEVICE_RSCAL
+
 // ---- Level 2 -----------------------------------------------------------------------
 
 // y := alpha op(A) x + beta y
