@@ -12,14 +12,15 @@
 #include "basic/LASET.h"
 #include "blas/Gemm.h"
 #include "cudalib/BufferPool.h"
+#include "qr/Gelqf.h"
 #include "qr/Geqrf.h"
+#include "qr/Orglq.h"
 #include "qr/Orgqr.h"
 #include "qr/QrSupport.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Tuning.h"
 #include "svd/Bdsqr.h"
 #include "svd/Gebrd.h"
-#include "svd/LqFamily.h"
 #include "svd/Orgbr.h"
 #include "vexa.h"
 
@@ -194,7 +195,7 @@ private:
         if (tall)
             geqrf<T>(m, n, a_.p, a_.ld, tau.data());
         else
-            lq::gelqf<T>(m, n, a_.p, a_.ld, tau.data());
+            gelqf<T>(m, n, a_.p, a_.ld, tau.data());
         // Paths 7 to 9: the reflectors go to the array that receives all of Q
         if (p >= 7) lacpy<T>(tall ? 'L' : 'U', m, n, a_.p, a_.ld, left.p, left.ld);
         // B = R (or L) with the other triangle zero
@@ -209,12 +210,12 @@ private:
             if (tall)
                 orgqr<T>(m, n, n, a_.p, a_.ld, tau.data());
             else
-                lq::orglq<T>(m, n, m, a_.p, a_.ld, tau.data());
+                orglq<T>(m, n, m, a_.p, a_.ld, tau.data());
         } else if (p >= 7) {
             if (tall)
                 orgqr<T>(m, m, n, left.p, left.ld, tau.data());
             else
-                lq::orglq<T>(n, n, m, left.p, left.ld, tau.data());
+                orglq<T>(n, n, m, left.p, left.ld, tau.data());
         }
         // B = Q_B B_bidiagonal P_B^H
         gebrd<T>(k, k, b.p, b.ld, s_, e_.data(), tauq_.data(), taup_.data());

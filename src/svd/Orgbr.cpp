@@ -7,6 +7,7 @@
 #include "basic/Set.h"
 #include "cudalib/KernelLaunch.h"
 #include "cudalib/LaunchMaps.h"
+#include "qr/Orglq.h"
 #include "qr/Orgqr.h"
 #include "qr/QrSupport.h"
 #include "runtime/Exceptions.h"
@@ -77,7 +78,14 @@ void orgbr(char vect, int m, int n, int k, T* A, int lda, T* tau) {
         if (m > 1) orgqr<T>(m - 1, m - 1, m - 1, a(2, 2), lda, tau);
         return;
     }
-    throwFeatureNotImplemented();
+    if (k < n) return orglq<T>(m, n, k, A, lda, tau);
+    // Reflectors right of the first superdiagonal: shift them one row down and make the
+    // first row and column those of the identity.
+    SetSingle<1, T>(a(1, 1));
+    SetVector<0, T>(n - 1, a(2, 1), 1);
+    ORGBR_COPY<T>('U', n, A, lda);
+    SetVector<0, T>(n - 1, a(1, 2), lda);
+    if (n > 1) orglq<T>(n - 1, n - 1, n - 1, a(2, 2), lda, tau);
 }
 
 #define VEXA_INSTANTIATE_ORGBR(T)                                    \
