@@ -347,11 +347,14 @@ void bdsqr(char uplo, int n, int ncvt, int nru, int ncc, RealOf<T>* d, RealOf<T>
     bdsqrCheckArgs(&uplo, n, ncvt, nru, ncc, d, e, vt, ldvt, u, ldu, c, ldc);
     if (n == 0) return;
 
+    // Counts of the device work arrays, refused (status 5) before anything is copied.
+    const int rotationCount = qr::workCount(4, n);
+    const int vttCount = ncvt > 0 && ncvt != n ? qr::workCount(ncvt, n) : 0;
+    auto wd = cudalib::DeviceBufferPool<R>::acquire(rotationCount);
     Bidiagonal<R> b;
     b.d.assign(n, R(0));
     b.e.assign(n, R(0));
-    b.w.assign(qr::hostCount(4, n), R(0));
-    auto wd = cudalib::DeviceBufferPool<R>::acquire(qr::workCount(4, n));
+    b.w.assign(rotationCount, R(0));
     cudalib::getVector<R>(n, b.d.data(), d);
     cudalib::getVector<R>(n - 1, b.e.data(), e);
 
@@ -383,7 +386,7 @@ void bdsqr(char uplo, int n, int ncvt, int nru, int ncc, RealOf<T>* d, RealOf<T>
         dev.vtt = vt;
         dev.ldt = ldvt;
     } else if (ncvt > 0) {
-        vttBuffer = cudalib::DeviceBufferPool<T>::acquire(qr::workCount(ncvt, n));
+        vttBuffer = cudalib::DeviceBufferPool<T>::acquire(vttCount);
         dev.vtt = vttBuffer.data();
         dev.ldt = ncvt;
         Transpose<T, false>(dev.vtt, ncvt, vt, ldvt, n, ncvt);

@@ -126,17 +126,37 @@ template <class T>
 class Driver {
 public:
     using R = RealOf<T>;
+    // Chooses the path and takes every work array, so that a size that cannot be served
+    // is refused (status 5) before A is read or anything copied.
     Driver(char jobu, char jobvt, int m, int n, T* A, int lda, R* S, T* U, int ldu, T* VT, int ldvt)
         : jobu_(jobu), jobvt_(jobvt), m_(m), n_(n), k_(std::min(m, n)), a_{A, lda}, u_{U, ldu}, vt_{VT, ldvt}, s_(S),
           taup_(cudalib::DeviceBufferPool<T>::acquire(k_)), tauq_(cudalib::DeviceBufferPool<T>::acquire(k_)),
-          e_(cudalib::DeviceBufferPool<R>::acquire(k_ - 1)) {}
+          e_(cudalib::DeviceBufferPool<R>::acquire(k_ - 1)) {
+        const int mnthr = static_cast<int>(1.6 * static_cast<double>(k_));
+        if (std::max(m, n) < mnthr) return;
+        const bool tall = m >= n;
+        path_ = largePathNumber(tall ? jobu : jobvt, tall ? jobvt : jobu);
+        const int wu = kLargePaths[path_].wu;
+        const int wuCount = wu == 0 ? 0 : qr::workCount(lda, wu == 1 ? n : k_);
+        const int wrCount = path_ >= 2 ? qr::workCount(k_, k_) : 0;
+        tau_ = cudalib::DeviceBufferPool<T>::acquire(k_);
+        if (wuCount > 0) wu_ = cudalib::DeviceBufferPool<T>::acquire(wuCount);
+        if (wrCount > 0) wr_ = cudalib::DeviceBufferPool<T>::acquire(wrCount);
+    }
 
     void run() {
-        const int mnthr = static_cast<int>(1.6 * static_cast<double>(k_));
-        if (std::max(m_, n_) >= mnthr)
-            large();
-        else
-            notLarge();
+        const Scaling<T> scaling(m_, n_, a_.p, a_.ld);
+        try {
+            if (path_ != 0)
+                large();
+            else
+                notLarge();
+        } catch (const InfoException& failure) {
+            // An unconverged iteration still leaves values of the scaled matrix in S.
+            if (failure.status() == vexaDataError) scaling.undo(k_, s_);
+            throw;
+        }
+        scaling.undo(k_, s_);
     }
 
 private:
@@ -171,14 +191,10 @@ private:
         const Mat<T> left = tall ? u_ : vt_, right = tall ? vt_ : u_;
         const char leftLetter = tall ? 'Q' : 'P', rightLetter = tall ? 'P' : 'Q';
         const auto triangleOf = [](char letter) { return letter == 'Q' ? 'L' : 'U'; };
-        const int p = largePathNumber(jobLeft, jobRight);
+        const int p = path_;
         const LargePath& path = kLargePaths[p];
-
-        auto tau = cudalib::DeviceBufferPool<T>::acquire(k);
-        typename cudalib::DeviceBufferPool<T>::Buffer wuBuffer, wrBuffer;
-        if (path.wu != 0) wuBuffer = cudalib::DeviceBufferPool<T>::acquire(qr::workCount(a_.ld, path.wu == 1 ? n : k));
-        if (p >= 2) wrBuffer = cudalib::DeviceBufferPool<T>::acquire(qr::workCount(k, k));
-        const Mat<T> wu{wuBuffer.data(), a_.ld}, wr{wrBuffer.data(), k};
+        auto& tau = tau_;
+        const Mat<T> wu{wu_.data(), a_.ld}, wr{wr_.data(), k};
         auto mat = [&](Role role) {
             switch (role) {
                 case InA: return a_;
@@ -266,6 +282,8 @@ private:
     R* s_;
     typename cudalib::DeviceBufferPool<T>::Buffer taup_, tauq_;
     typename cudalib::DeviceBufferPool<R>::Buffer e_;
+    int path_ = 0;  // 1 to 9 for a large call (in the m >= n numbering), 0 for path 10
+    typename cudalib::DeviceBufferPool<T>::Buffer tau_, wu_, wr_;
 };
 
 }  // namespace
@@ -274,15 +292,7 @@ template <class T>
 void gesvd(char jobu, char jobvt, int m, int n, T* A, int lda, RealOf<T>* S, T* U, int ldu, T* VT, int ldvt) {
     gesvdCheckArgs(&jobu, &jobvt, m, n, A, lda, S, U, ldu, VT, ldvt);
     if (m == 0 || n == 0) return;
-    const Scaling<T> scaling(m, n, A, lda);
-    try {
-        Driver<T>(jobu, jobvt, m, n, A, lda, S, U, ldu, VT, ldvt).run();
-    } catch (const InfoException& failure) {
-        // An unconverged iteration still leaves values of the scaled matrix in S.
-        if (failure.status() == vexaDataError) scaling.undo(std::min(m, n), S);
-        throw;
-    }
-    scaling.undo(std::min(m, n), S);
+    Driver<T>(jobu, jobvt, m, n, A, lda, S, U, ldu, VT, ldvt).run();
 }
 
 #define VEXA_INSTANTIATE_GESVD(T) \
