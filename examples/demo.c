@@ -1,6 +1,6 @@
 /* libvexa demo: the GPUs the library sees, the one it works on, its status texts,
    matrix products through the BLAS functions in host form and device form, and linear
-   systems solved through gesv in host form. */
+   systems solved through gesv in host form, and a singular value decomposition. */
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -10,6 +10,7 @@
 
 #include <cuda_runtime.h>
 
+#include "demo_svd.h"
 #include "vexa.h"
 
 static int report(const char* what, vexaStatus status) {
@@ -340,6 +341,13 @@ int main(void) {
     /* Linear systems, with residuals max|A X - B| / (n eps max|A| max|X|). */
     printf("\nLinear systems A X = B (residual: max |A X - B| / (n eps max|A| max|X|), a few units is right):\n");
     if (demoGesv(&sgesvDemo, 400, 4) || demoGesv(&cgesvDemo, 300, 2)) {
+        vexaShutdown();
+        return 1;
+    }
+
+    /* Singular value decomposition, with the residual max|A - U S V^T| / (max(m, n) eps max|A|). */
+    printf("\nSingular value decomposition (residual: a few units is right):\n");
+    if (demoSvd(600, 400)) {
         vexaShutdown();
         return 1;
     }
