@@ -71,8 +71,12 @@ public:
             auto device = times_.find(name + "/device");
             auto direct = times_.find(name + "/direct");
             if (device == times_.end() || direct == times_.end()) continue;
-            std::printf("%s n = %d: %s = %.3f\n", name.c_str(), order_, what_.c_str(),
-                        device->second / direct->second);
+            // An order of 0: the names carry their own shapes.
+            if (order_ > 0)
+                std::printf("%s n = %d: %s = %.3f\n", name.c_str(), order_, what_.c_str(),
+                            device->second / direct->second);
+            else
+                std::printf("%s: %s = %.3f\n", name.c_str(), what_.c_str(), device->second / direct->second);
         }
     }
 
