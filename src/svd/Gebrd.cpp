@@ -67,9 +67,12 @@ void gebrd(int m, int n, T* A, int lda, RealOf<T>* d, RealOf<T>* e, T* tauq, T* 
     copyVectorRealToComplex<T>(nx, m >= n ? a(1, 2) : a(2, 1), lda + 1, e, 1);
 
     // The trailing block A(nx+1:m, nx+1:n) on the host
+    // The host BLAS's complex gemv kernels can read past the end of their operands (up
+    // to a column of the block), so the host arrays keep room behind their contents.
+    constexpr std::size_t slack = 32;
     const int rows = m - nx, cols = n - nx, k = std::min(rows, cols);
-    std::vector<T> block(qr::hostCount(rows, cols)), tq(k), tp(k);
-    std::vector<R> dh(k), eh(std::max(k - 1, 1));
+    std::vector<T> block(qr::hostCount(rows, cols + 1) + slack), tq(k + slack), tp(k + slack);
+    std::vector<R> dh(k + slack), eh(k + slack);
     cudalib::getMatrix<T>(rows, cols, block.data(), rows, a(nx + 1, nx + 1), lda);
     hostGebd2<T>(rows, cols, block.data(), rows, dh.data(), eh.data(), tq.data(), tp.data());
     cudalib::setMatrix<T>(rows, cols, a(nx + 1, nx + 1), lda, block.data(), rows);
