@@ -44,5 +44,35 @@ TEST_F(SvdFaultTest, FailedCopyBackIsTheCallsFailure) {
     EXPECT_EQ(vexaGetErrorInfo(), int(cudaErrorLaunchFailure));
 }
 
+// Without double precision the D and Z forms refuse before any check, copy or hook.
+class NoDoublePrecisionTest : public vexatest::StartedLibrary {
+protected:
+    void configureDevice() override { gpusim::control::setDevices({vexatest::deviceOfCapability(1, 2)}); }
+};
+
+TEST_F(NoDoublePrecisionTest, DoubleFormsReturnStatus4) {
+    vexatest::TraceHooks hooks;
+    double x = 0;
+    vexaDoubleComplex z{};
+    const struct {
+        const char* name;
+        vexaStatus (*call)(double*, vexaDoubleComplex*);
+    } forms[] = {
+        {"Dgesvd", [](double* a, vexaDoubleComplex*) { return vexaDgesvd('N', 'N', 1, 1, a, 1, a, a, 1, a, 1); }},
+        {"DeviceZgesvd",
+         [](double* s, vexaDoubleComplex* a) { return vexaDeviceZgesvd('N', 'N', 1, 1, a, 1, s, a, 1, a, 1); }},
+        {"Zbdsqr",
+         [](double* d, vexaDoubleComplex* a) { return vexaZbdsqr('U', 1, 0, 0, 0, d, d, a, 1, a, 1, a, 1); }},
+        {"DeviceDgebrd", [](double* a, vexaDoubleComplex*) { return vexaDeviceDgebrd(1, 1, a, 1, a, a, a, a); }},
+        {"Zungbr", [](double*, vexaDoubleComplex* a) { return vexaZungbr('Q', 1, 1, 1, a, 1, a); }},
+    };
+    for (const auto& form : forms) {
+        vexa::setErrorInfo(17);
+        EXPECT_EQ(form.call(&x, &z), vexaComputeCapabilityTooLow) << form.name;
+        EXPECT_EQ(vexaGetErrorInfo(), 17) << form.name;
+    }
+    EXPECT_TRUE(hooks.trace.empty());
+}
+
 }  // namespace
 }  // namespace svdtest
