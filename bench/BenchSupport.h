@@ -52,7 +52,7 @@ inline void registerPair(const std::string& name, const BenchmarkBody& direct, c
 
 // Keeps the best time per iteration of each benchmark over its repetitions (the least
 // disturbed by other load on the machine) and prints "<name> n = <order>: <what> = ratio"
-// for every pair, device time over direct time.
+// (without " n = <order>" for an order of 0) for every pair, device time over direct time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter(std::vector<std::string> names, int order, std::string what)

@@ -1,6 +1,7 @@
 /* libvexa demo: the GPUs the library sees, the one it works on, its status texts,
-   matrix products through the BLAS functions in host form and device form, and linear
-   systems solved through gesv in host form, and a singular value decomposition. */
+   matrix products through the BLAS functions in host form and device form, linear
+   systems solved through gesv in host form, least-squares problems and a singular value
+   decomposition. */
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -10,8 +11,10 @@
 
 #include <cuda_runtime.h>
 
-#include "demo_svd.h"
 #include "vexa.h"
+
+#include "demo_least_squares.h"
+#include "demo_svd.h"
 
 static int report(const char* what, vexaStatus status) {
     if (status != vexaNoError) {
@@ -341,6 +344,11 @@ int main(void) {
     /* Linear systems, with residuals max|A X - B| / (n eps max|A| max|X|). */
     printf("\nLinear systems A X = B (residual: max |A X - B| / (n eps max|A| max|X|), a few units is right):\n");
     if (demoGesv(&sgesvDemo, 400, 4) || demoGesv(&cgesvDemo, 300, 2)) {
+        vexaShutdown();
+        return 1;
+    }
+
+    if (demoLeastSquares()) {
         vexaShutdown();
         return 1;
     }

@@ -297,6 +297,35 @@ VEXA_API vexaStatus vexaCgeqrf(int m, int n, vexaFloatComplex* a, int lda, vexaF
 VEXA_API vexaStatus vexaDeviceSgeqrf(int m, int n, float* a, int lda, float* tau);
 VEXA_API vexaStatus vexaDeviceCgeqrf(int m, int n, vexaFloatComplex* a, int lda, vexaFloatComplex* tau);
 
+/* gels: least-squares (overdetermined) or minimum-norm (underdetermined) solution of
+   A X = B (trans 'N') or A^H X = B (trans 'T' or 'C') for the full-rank m x n matrix A,
+   through its QR (m >= n) or LQ (m < n) factorisation, which overwrites A. B is
+   max(m, n) x nrhs (ldb >= max(1, m, n)) and receives X in its first n (trans 'N') or
+   m rows; below X, when the system is overdetermined, the components whose squares sum
+   to the squared residual norm. An exactly zero diagonal element of the triangular
+   factor is status 8 with its position as error info. */
+VEXA_API vexaStatus vexaSgels(char trans, int m, int n, int nrhs, float* a, int lda, float* b, int ldb);
+VEXA_API vexaStatus vexaCgels(char trans, int m, int n, int nrhs, vexaFloatComplex* a, int lda, vexaFloatComplex* b,
+                              int ldb);
+VEXA_API vexaStatus vexaDeviceSgels(char trans, int m, int n, int nrhs, float* a, int lda, float* b, int ldb);
+VEXA_API vexaStatus vexaDeviceCgels(char trans, int m, int n, int nrhs, vexaFloatComplex* a, int lda,
+                                    vexaFloatComplex* b, int ldb);
+
+/* gglse: x (n elements) minimising the 2-norm of c - A x subject to B x = d, for the
+   m x n matrix A and the p x n matrix B, p <= n <= m + p. A and B receive their
+   generalized RQ factors, c (m elements) receives the transformed right-hand side whose
+   elements n - p + 1 to m hold the residual components, d (p elements) is destroyed.
+   Status 8 with error info 1: B has rank below p; with 2: A stacked over B has rank
+   below n. */
+VEXA_API vexaStatus vexaSgglse(int m, int n, int p, float* a, int lda, float* b, int ldb, float* c, float* d,
+                               float* x);
+VEXA_API vexaStatus vexaCgglse(int m, int n, int p, vexaFloatComplex* a, int lda, vexaFloatComplex* b, int ldb,
+                               vexaFloatComplex* c, vexaFloatComplex* d, vexaFloatComplex* x);
+VEXA_API vexaStatus vexaDeviceSgglse(int m, int n, int p, float* a, int lda, float* b, int ldb, float* c, float* d,
+                                     float* x);
+VEXA_API vexaStatus vexaDeviceCgglse(int m, int n, int p, vexaFloatComplex* a, int lda, vexaFloatComplex* b,
+                                     int ldb, vexaFloatComplex* c, vexaFloatComplex* d, vexaFloatComplex* x);
+
 /* ---- Singular value decomposition ---------------------------------------------------- */
 
 /* gesvd: A = U diag(s) V^H for the m x n matrix A. s receives the min(m, n) singular

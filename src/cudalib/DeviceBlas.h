@@ -61,6 +61,14 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_SWAP, cublasSswap, cublasDswap, cublasCsw
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_COPY, cublasScopy, cublasDcopy, cublasCcopy, cublasZcopy)
 #undef VEXA_DEVICE_COPY
 
+// y := alpha x + y
+#define VEXA_DEVICE_AXPY(T, fn)                                             \
+    inline void axpy(int n, T alpha, const T* x, int incx, T* y, int incy) { \
+        fn(n, scalar(alpha), pointer(x), incx, pointer(y), incy);           \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_AXPY, cublasSaxpy, cublasDaxpy, cublasCaxpy, cublasZaxpy)
+#undef VEXA_DEVICE_AXPY
+
 // (x, y) := (c x + s y, c y - s x) with a real rotation, also for the complex types
 #define VEXA_DEVICE_ROT(T, fn)                                                              \
     inline void rot(int n, T* x, int incx, T* y, int incy, RealOf<T> c, RealOf<T> s) {      \
@@ -119,6 +127,14 @@ VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_GERU, cublasSger, cublasDger, cublasCgeru
     }
 VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_TBSV, cublasStbsv, cublasDtbsv, cublasCtbsv, cublasZtbsv)
 #undef VEXA_DEVICE_TBSV
+
+// x := op(A) x, A triangular
+#define VEXA_DEVICE_TRMV(T, fn)                                                                         \
+    inline void trmv(char uplo, char trans, char diag, int n, const T* a, int lda, T* x, int incx) {    \
+        fn(uplo, trans, diag, n, pointer(a), lda, pointer(x), incx);                                    \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_TRMV, cublasStrmv, cublasDtrmv, cublasCtrmv, cublasZtrmv)
+#undef VEXA_DEVICE_TRMV
 
 // ---- Level 3 -----------------------------------------------------------------------
 

@@ -1,61 +1,35 @@
 // gelqf, geqlf and gerqf in device and host form, all four precisions; none exported.
 #include "blas/BlasEntry.h"
+#include "qr/FamilyEntry.h"
 #include "qr/FamilyEntryPoints.h"
 #include "qr/Gelqf.h"
 #include "qr/Geqlf.h"
 #include "qr/Gerqf.h"
-#include "runtime/EntryFrame.h"
-
-#include <algorithm>
 
 namespace vexa {
 
-namespace {
-
-template <class T>
-using FactorDriver = void (*)(int, int, T*, int, T*);
-using FactorCheck = void (*)(int, int, const void*, int, const void*);
-
-template <class T, FactorDriver<T> driver>
-vexaStatus deviceFactor(int m, int n, T* a, int lda, T* tau) {
-    return deviceEntry<T>([&] { driver(m, n, a, lda, tau); });
-}
-
-// A read and written, tau only written; both copied back whatever the status.
-template <class T, FactorCheck check, FactorDriver<T> driver>
-vexaStatus hostFactor(int m, int n, T* a, int lda, T* tau) {
-    return hostEntry<T>([&](Staging& staging) {
-        check(m, n, a, lda, tau);
-        const auto dA = staging.operand(m, n, a, lda, ReadWrite);
-        T* const dTau = staging.vector(std::min(m, n), tau, Write);
-        return deviceFactor<T, driver>(m, n, dA.data, dA.ld, dTau);
-    });
-}
-
-}  // namespace
-
-#define VEXA_FACTOR_STATUS_FRAMES(P, T, Public)                                                                 \
-    vexaStatus device##P##gelqfImpl(int m, int n, T* a, int lda, T* tau) {                                       \
-        return deviceFactor<T, gelqf<T>>(m, n, a, lda, tau);                                                    \
-    }                                                                                                            \
-    vexaStatus device##P##geqlfImpl(int m, int n, T* a, int lda, T* tau) {                                       \
-        return deviceFactor<T, geqlf<T>>(m, n, a, lda, tau);                                                    \
-    }                                                                                                            \
-    vexaStatus device##P##gerqfImpl(int m, int n, T* a, int lda, T* tau) {                                       \
-        return deviceFactor<T, gerqf<T>>(m, n, a, lda, tau);                                                    \
+#define VEXA_FACTOR_STATUS_FRAMES(P, T, Public)                            \
+    vexaStatus device##P##gelqfImpl(int m, int n, T* a, int lda, T* tau) { \
+        return qr::deviceFactor<T, gelqf<T>>(m, n, a, lda, tau);           \
+    }                                                                      \
+    vexaStatus device##P##geqlfImpl(int m, int n, T* a, int lda, T* tau) { \
+        return qr::deviceFactor<T, geqlf<T>>(m, n, a, lda, tau);           \
+    }                                                                      \
+    vexaStatus device##P##gerqfImpl(int m, int n, T* a, int lda, T* tau) { \
+        return qr::deviceFactor<T, gerqf<T>>(m, n, a, lda, tau);           \
     }
 VEXA_BLAS_PRECISIONS(VEXA_FACTOR_STATUS_FRAMES)
 #undef VEXA_FACTOR_STATUS_FRAMES
 
 }  // namespace vexa
 
-#define VEXA_FACTOR_FORMS(P, T, Public, name)                                                                    \
-    vexaStatus vexaDevice##P##name(int m, int n, Public* a, int lda, Public* tau) {                              \
-        return vexa::device##P##name##Impl(m, n, vexa::fromPublic(a), lda, vexa::fromPublic(tau));               \
-    }                                                                                                            \
-    vexaStatus vexa##P##name(int m, int n, Public* a, int lda, Public* tau) {                                    \
-        return vexa::hostFactor<T, vexa::name##CheckArgs, vexa::name<T>>(m, n, vexa::fromPublic(a), lda,         \
-                                                                          vexa::fromPublic(tau));                \
+#define VEXA_FACTOR_FORMS(P, T, Public, name)                                                                \
+    vexaStatus vexaDevice##P##name(int m, int n, Public* a, int lda, Public* tau) {                          \
+        return vexa::device##P##name##Impl(m, n, vexa::fromPublic(a), lda, vexa::fromPublic(tau));           \
+    }                                                                                                        \
+    vexaStatus vexa##P##name(int m, int n, Public* a, int lda, Public* tau) {                                \
+        return vexa::qr::hostFactor<T, vexa::name##CheckArgs, vexa::name<T>>(m, n, vexa::fromPublic(a), lda, \
+                                                                             vexa::fromPublic(tau));         \
     }
 #define VEXA_FACTOR_EXPORTS(P, T, Public)  \
     VEXA_FACTOR_FORMS(P, T, Public, gelqf) \

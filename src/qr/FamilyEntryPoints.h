@@ -12,20 +12,17 @@
 
 namespace vexa {
 
-#define VEXA_QR_FAMILY_FRAMES(P, T, lq, ql, rq, mlq, mql, mrq)                                                \
-    vexaStatus device##P##gelqfImpl(int m, int n, T* a, int lda, T* tau);                                     \
-    vexaStatus device##P##geqlfImpl(int m, int n, T* a, int lda, T* tau);                                     \
-    vexaStatus device##P##gerqfImpl(int m, int n, T* a, int lda, T* tau);                                     \
-    vexaStatus device##P##lq##Impl(int m, int n, int k, T* a, int lda, T* tau);                               \
-    vexaStatus device##P##ql##Impl(int m, int n, int k, T* a, int lda, T* tau);                               \
-    vexaStatus device##P##rq##Impl(int m, int n, int k, T* a, int lda, T* tau);                               \
-    vexaStatus device##P##mlq##Impl(char side, char trans, int m, int n, int k, T* a, int lda, T* tau, T* c,  \
-                                    int ldc);                                                                 \
-    vexaStatus device##P##mql##Impl(char side, char trans, int m, int n, int k, T* a, int lda, T* tau, T* c,  \
-                                    int ldc);                                                                 \
-    vexaStatus device##P##mrq##Impl(char side, char trans, int m, int n, int k, T* a, int lda, T* tau, T* c,  \
-                                    int ldc);                                                                 \
-    vexaStatus device##P##geqrsImpl(int m, int n, int nrhs, T* a, int lda, T* tau, T* b, int ldb);            \
+#define VEXA_QR_FAMILY_FRAMES(P, T, lq, ql, rq, mlq, mql, mrq)                                                         \
+    vexaStatus device##P##gelqfImpl(int m, int n, T* a, int lda, T* tau);                                              \
+    vexaStatus device##P##geqlfImpl(int m, int n, T* a, int lda, T* tau);                                              \
+    vexaStatus device##P##gerqfImpl(int m, int n, T* a, int lda, T* tau);                                              \
+    vexaStatus device##P##lq##Impl(int m, int n, int k, T* a, int lda, T* tau);                                        \
+    vexaStatus device##P##ql##Impl(int m, int n, int k, T* a, int lda, T* tau);                                        \
+    vexaStatus device##P##rq##Impl(int m, int n, int k, T* a, int lda, T* tau);                                        \
+    vexaStatus device##P##mlq##Impl(char side, char trans, int m, int n, int k, T* a, int lda, T* tau, T* c, int ldc); \
+    vexaStatus device##P##mql##Impl(char side, char trans, int m, int n, int k, T* a, int lda, T* tau, T* c, int ldc); \
+    vexaStatus device##P##mrq##Impl(char side, char trans, int m, int n, int k, T* a, int lda, T* tau, T* c, int ldc); \
+    vexaStatus device##P##geqrsImpl(int m, int n, int nrhs, T* a, int lda, T* tau, T* b, int ldb);                     \
     vexaStatus device##P##ggrqfImpl(int m, int p, int n, T* a, int lda, T* taua, T* b, int ldb, T* taub);
 VEXA_QR_FAMILY_FRAMES(S, float, orglq, orgql, orgrq, ormlq, ormql, ormrq)
 VEXA_QR_FAMILY_FRAMES(D, double, orglq, orgql, orgrq, ormlq, ormql, ormrq)
@@ -37,33 +34,32 @@ VEXA_QR_FAMILY_FRAMES(Z, Complex<double>, unglq, ungql, ungrq, unmlq, unmql, unm
 
 extern "C" {
 
-#define VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, name)                                                 \
-    vexaStatus vexaDevice##P##name(int m, int n, Public* a, int lda, Public* tau);                   \
+#define VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, name)                               \
+    vexaStatus vexaDevice##P##name(int m, int n, Public* a, int lda, Public* tau); \
     vexaStatus vexa##P##name(int m, int n, Public* a, int lda, Public* tau);
-#define VEXA_QR_FAMILY_GEN_FORMS(P, Public, name)                                                    \
-    vexaStatus vexaDevice##P##name(int m, int n, int k, Public* a, int lda, Public* tau);            \
+#define VEXA_QR_FAMILY_GEN_FORMS(P, Public, name)                                         \
+    vexaStatus vexaDevice##P##name(int m, int n, int k, Public* a, int lda, Public* tau); \
     vexaStatus vexa##P##name(int m, int n, int k, Public* a, int lda, Public* tau);
-#define VEXA_QR_FAMILY_APP_FORMS(P, Public, name)                                                                   \
+#define VEXA_QR_FAMILY_APP_FORMS(P, Public, name)                                                                    \
     vexaStatus vexaDevice##P##name(char side, char trans, int m, int n, int k, Public* a, int lda, Public* tau,      \
-                                   Public* c, int ldc);                                                             \
+                                   Public* c, int ldc);                                                              \
     vexaStatus vexa##P##name(char side, char trans, int m, int n, int k, Public* a, int lda, Public* tau, Public* c, \
                              int ldc);
-#define VEXA_QR_FAMILY_FORMS(P, Public, lq, ql, rq, mlq, mql, mrq)                                             \
-    VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, gelqf)                                                              \
-    VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, geqlf)                                                              \
-    VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, gerqf)                                                              \
-    VEXA_QR_FAMILY_GEN_FORMS(P, Public, lq)                                                                    \
-    VEXA_QR_FAMILY_GEN_FORMS(P, Public, ql)                                                                    \
-    VEXA_QR_FAMILY_GEN_FORMS(P, Public, rq)                                                                    \
-    VEXA_QR_FAMILY_APP_FORMS(P, Public, mlq)                                                                   \
-    VEXA_QR_FAMILY_APP_FORMS(P, Public, mql)                                                                   \
-    VEXA_QR_FAMILY_APP_FORMS(P, Public, mrq)                                                                   \
+#define VEXA_QR_FAMILY_FORMS(P, Public, lq, ql, rq, mlq, mql, mrq)                                                \
+    VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, gelqf)                                                                 \
+    VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, geqlf)                                                                 \
+    VEXA_QR_FAMILY_FACTOR_FORMS(P, Public, gerqf)                                                                 \
+    VEXA_QR_FAMILY_GEN_FORMS(P, Public, lq)                                                                       \
+    VEXA_QR_FAMILY_GEN_FORMS(P, Public, ql)                                                                       \
+    VEXA_QR_FAMILY_GEN_FORMS(P, Public, rq)                                                                       \
+    VEXA_QR_FAMILY_APP_FORMS(P, Public, mlq)                                                                      \
+    VEXA_QR_FAMILY_APP_FORMS(P, Public, mql)                                                                      \
+    VEXA_QR_FAMILY_APP_FORMS(P, Public, mrq)                                                                      \
     vexaStatus vexaDevice##P##geqrs(int m, int n, int nrhs, Public* a, int lda, Public* tau, Public* b, int ldb); \
     vexaStatus vexa##P##geqrs(int m, int n, int nrhs, Public* a, int lda, Public* tau, Public* b, int ldb);       \
     vexaStatus vexaDevice##P##ggrqf(int m, int p, int n, Public* a, int lda, Public* taua, Public* b, int ldb,    \
-                                    Public* taub);                                                             \
-    vexaStatus vexa##P##ggrqf(int m, int p, int n, Public* a, int lda, Public* taua, Public* b, int ldb,          \
-                              Public* taub);
+                                    Public* taub);                                                                \
+    vexaStatus vexa##P##ggrqf(int m, int p, int n, Public* a, int lda, Public* taua, Public* b, int ldb, Public* taub);
 
 VEXA_QR_FAMILY_FORMS(S, float, orglq, orgql, orgrq, ormlq, ormql, ormrq)
 VEXA_QR_FAMILY_FORMS(D, double, orglq, orgql, orgrq, ormlq, ormql, ormrq)

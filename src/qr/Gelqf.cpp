@@ -42,8 +42,8 @@ void gelqf(int m, int n, T* A, int lda, T* tau) {
         qr::throughHost(nb, cols, at(i, i), lda, panel.data(), nb,
                         [&] { hostGelqf<T>(nb, cols, panel.data(), nb, tauh + i); });
         // A(i+nb:m, i:n) = A(i+nb:m, i:n) H with H = I - V^H T V of the panel's reflectors
-        qr::applyBlock<T>('R', 'N', 'F', 'R', m - i - nb, cols, nb, panel.data(), nb, tauh + i, t, dT.data(),
-                          at(i, i), lda, at(i + nb, i), lda);
+        qr::applyBlock<T>('R', 'N', 'F', 'R', m - i - nb, cols, nb, panel.data(), nb, tauh + i, t, dT.data(), at(i, i),
+                          lda, at(i + nb, i), lda);
     }
     // A(last:m, last:n) = L_t Q_t on the host: the last reflectors and every row below them
     qr::throughHost(m - last, n - last, at(last, last), lda, tail.data(), m - last,

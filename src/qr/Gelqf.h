@@ -9,8 +9,8 @@ namespace vexa {
 // when min(m, n) = 0; then -3 (A null), -5 (tau null).
 void gelqfCheckArgs(int m, int n, const void* A, int lda, const void* tau);
 
-// A (m x n, device) is overwritten by L on and below the diagonal and the reflectors in the rows to its right, tau (device, min(m, n) elements) by their
-// scalar factors, as by LAPACK's xGELQF.
+// A (m x n, device) is overwritten by L on and below the diagonal and the reflectors in the rows to its right, tau
+// (device, min(m, n) elements) by their scalar factors, as by LAPACK's xGELQF.
 template <class T>
 void gelqf(int m, int n, T* A, int lda, T* tau);
 

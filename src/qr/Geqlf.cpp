@@ -48,8 +48,8 @@ void geqlf(int m, int n, T* A, int lda, T* tau) {
             qr::throughHost(r, ib, at(0, col), lda, h.data(), m, [&] { hostGeqlf<T>(r, ib, h.data(), m, tauh + i); });
             // A(0:r, 0:col) = H^H A(0:r, 0:col) with H = I - V T V^H of the panel's reflectors
             if (col > 0)
-                qr::applyBlock<T>('L', 'T', 'B', 'C', r, col, ib, h.data(), m, tauh + i, t, dT.data(), at(0, col),
-                                  lda, A, lda);
+                qr::applyBlock<T>('L', 'T', 'B', 'C', r, col, ib, h.data(), m, tauh + i, t, dT.data(), at(0, col), lda,
+                                  A, lda);
         }
     }
     tauMirror.copyBack();

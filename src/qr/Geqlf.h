@@ -9,8 +9,8 @@ namespace vexa {
 // when min(m, n) = 0; then -3 (A null), -5 (tau null).
 void geqlfCheckArgs(int m, int n, const void* A, int lda, const void* tau);
 
-// A (m x n, device) is overwritten by L in the lower trapezoid that ends at A(m, n) and the reflectors in the columns above it, tau (device, min(m, n) elements) by their
-// scalar factors, as by LAPACK's xGEQLF.
+// A (m x n, device) is overwritten by L in the lower trapezoid that ends at A(m, n) and the reflectors in the columns
+// above it, tau (device, min(m, n) elements) by their scalar factors, as by LAPACK's xGEQLF.
 template <class T>
 void geqlf(int m, int n, T* A, int lda, T* tau);
 

@@ -43,8 +43,8 @@ void gerqf(int m, int n, T* A, int lda, T* tau) {
         qr::throughHost(nb, c, at(row, 0), lda, panel.data(), nb,
                         [&] { hostGerqf<T>(nb, c, panel.data(), nb, tauh + i); });
         // A(0:row, 0:c) = A(0:row, 0:c) H with H = I - V^H T V of the panel's reflectors
-        qr::applyBlock<T>('R', 'N', 'B', 'R', row, c, nb, panel.data(), nb, tauh + i, t, dT.data(), at(row, 0), lda,
-                          A, lda);
+        qr::applyBlock<T>('R', 'N', 'B', 'R', row, c, nb, panel.data(), nb, tauh + i, t, dT.data(), at(row, 0), lda, A,
+                          lda);
     }
     // A(0:m-kk, 0:n-kk) = R_l Q_l on the host: the first reflectors
     qr::throughHost(m - kk, n - kk, A, lda, lead.data(), m - kk,

@@ -9,8 +9,8 @@ namespace vexa {
 // when min(m, n) = 0; then -3 (A null), -5 (tau null).
 void gerqfCheckArgs(int m, int n, const void* A, int lda, const void* tau);
 
-// A (m x n, device) is overwritten by R in the upper trapezoid that ends at A(m, n) and the reflectors in the rows left of it, tau (device, min(m, n) elements) by their
-// scalar factors, as by LAPACK's xGERQF.
+// A (m x n, device) is overwritten by R in the upper trapezoid that ends at A(m, n) and the reflectors in the rows left
+// of it, tau (device, min(m, n) elements) by their scalar factors, as by LAPACK's xGERQF.
 template <class T>
 void gerqf(int m, int n, T* A, int lda, T* tau);
 

@@ -33,6 +33,8 @@ void larfbCheckArgs(char* side, char* trans, char* direct, char* storev, int m, 
     if (n < 0) throwArgumentError(-6);
     if (k < 0) throwArgumentError(-7);
     if (m == 0 || n == 0 || k == 0) return;
+    // More reflectors than the order of H would reach outside C.
+    if (k > (*side == 'L' ? m : n)) throwArgumentError(-7);
     if (V == nullptr) throwArgumentError(-8);
     int ldvRequired = 0, vColumns = 0;
     larfbVDims(&ldvRequired, &vColumns, *side, *storev, m, n, k);

@@ -8,7 +8,8 @@ namespace vexa {
 
 // Upper-cases the four letters in place, then raises status 7 with minus the position
 // (as in xLARFB, without the work arguments) of the first bad argument. Nothing past k
-// is tested when m, n or k is 0.
+// is tested when m, n or k is 0; otherwise k above the order of H (m for side 'L', n for
+// 'R') is -7.
 void larfbCheckArgs(char* side, char* trans, char* direct, char* storev, int m, int n, int k, const void* V, int ldv,
                     const void* T, int ldt, const void* C, int ldc);
 

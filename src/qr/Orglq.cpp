@@ -59,8 +59,8 @@ void orglq(int m, int n, int k, T* A, int lda, T* tau) {
         // panel = A(i:i+ib, i:n), the block's reflectors
         cudalib::getMatrix<T>(ib, cols, panel.data(), ib, at(i, i), lda);
         // A(i+ib:m, i:n) = A(i+ib:m, i:n) H^H with H = I - V^H T V
-        qr::applyBlock<T>('R', 'C', 'F', 'R', m - i - ib, cols, ib, panel.data(), ib, tauh + i, t, dT.data(),
-                          at(i, i), lda, at(i + ib, i), lda);
+        qr::applyBlock<T>('R', 'C', 'F', 'R', m - i - ib, cols, ib, panel.data(), ib, tauh + i, t, dT.data(), at(i, i),
+                          lda, at(i + ib, i), lda);
         // A(i:i+ib, i:n) = the block's own rows of Q, generated on the host
         qr::throughHost(ib, cols, at(i, i), lda, panel.data(), ib,
                         [&] { hostOrglq<T>(ib, cols, ib, panel.data(), ib, tauh + i); });

@@ -6,8 +6,8 @@
 
 namespace vexa {
 
-// Raises status 7 with info -1 (m < 0), -2 (n < 0 or n > m), -3 (k < 0 or k > n), -5 (lda < max(1, m)); returns when n = 0;
-// then -4 (A null), -6 (tau null).
+// Raises status 7 with info -1 (m < 0), -2 (n < 0 or n > m), -3 (k < 0 or k > n), -5 (lda < max(1, m)); returns when n
+// = 0; then -4 (A null), -6 (tau null).
 void orgqlCheckArgs(int m, int n, int k, const void* A, int lda, const void* tau);
 
 // A (m x n, device, n <= m), holding k reflectors as the QL factorisation leaves them, is

@@ -52,8 +52,8 @@ void orgrq(int m, int n, int k, T* A, int lda, T* tau) {
         const int row = m - k + i, c = n - k + i + nb;
         cudalib::getMatrix<T>(nb, c, h.data(), nb, at(row, 0), lda);
         // A(0:row, 0:c) = A(0:row, 0:c) H^H with H = I - V^H T V of the block
-        qr::applyBlock<T>('R', trans, 'B', 'R', row, c, nb, h.data(), nb, tauh + i, t, dT.data(), at(row, 0), lda,
-                          A, lda);
+        qr::applyBlock<T>('R', trans, 'B', 'R', row, c, nb, h.data(), nb, tauh + i, t, dT.data(), at(row, 0), lda, A,
+                          lda);
         // A(row:row+nb, 0:c) = the block's own rows of Q, generated on the host
         qr::throughHost(nb, c, at(row, 0), lda, h.data(), nb, [&] { hostOrgrq<T>(nb, c, nb, h.data(), nb, tauh + i); });
         // A(row:row+nb, c:n) = 0

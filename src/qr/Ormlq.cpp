@@ -28,8 +28,7 @@ void ormlq(char side, char trans, int m, int n, int k, const T* A, int lda, cons
     qr::applyQ<T>(kLayout, ormlqBlockSize<T>(), hostOrmlq<T>, side, trans, m, n, k, A, lda, tau, C, ldc);
 }
 
-#define VEXA_INSTANTIATE_ORMLQ(T) \
-    template void ormlq<T>(char, char, int, int, int, const T*, int, const T*, T*, int);
+#define VEXA_INSTANTIATE_ORMLQ(T) template void ormlq<T>(char, char, int, int, int, const T*, int, const T*, T*, int);
 VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE_ORMLQ)
 #undef VEXA_INSTANTIATE_ORMLQ
 

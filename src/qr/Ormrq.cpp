@@ -26,8 +26,7 @@ void ormrq(char side, char trans, int m, int n, int k, const T* A, int lda, cons
     qr::applyQ<T>(kLayout, ormrqBlockSize<T>(), hostOrmrq<T>, side, trans, m, n, k, A, lda, tau, C, ldc);
 }
 
-#define VEXA_INSTANTIATE_ORMRQ(T) \
-    template void ormrq<T>(char, char, int, int, int, const T*, int, const T*, T*, int);
+#define VEXA_INSTANTIATE_ORMRQ(T) template void ormrq<T>(char, char, int, int, int, const T*, int, const T*, T*, int);
 VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_INSTANTIATE_ORMRQ)
 #undef VEXA_INSTANTIATE_ORMRQ
 

@@ -38,8 +38,8 @@ void qApplicationCheckArgs(ReflectorLayout layout, bool kEnds, char& side, char&
 }
 
 template <class T>
-void applyQ(ReflectorLayout layout, int nb, HostQApplication<T> hostApply, char side, char trans, int m, int n,
-            int k, const T* A, int lda, const T* tau, T* C, int ldc) {
+void applyQ(ReflectorLayout layout, int nb, HostQApplication<T> hostApply, char side, char trans, int m, int n, int k,
+            const T* A, int lda, const T* tau, T* C, int ldc) {
     const bool left = side == 'L', notrans = trans == 'N';
     const int nq = left ? m : n;
     const bool blocked = k > nb;

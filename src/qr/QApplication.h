@@ -26,15 +26,15 @@ void qApplicationCheckArgs(ReflectorLayout layout, bool kEnds, char& side, char&
 
 // The host routine that applies Q for at most nb reflectors.
 template <class T>
-using HostQApplication = void (*)(char side, char trans, int m, int n, int k, const T* A, int lda, const T* tau,
-                                  T* C, int ldc);
+using HostQApplication = void (*)(char side, char trans, int m, int n, int k, const T* A, int lda, const T* tau, T* C,
+                                  int ldc);
 
 // C (m x n, device) := op(Q) C or C op(Q), Q given by the k reflectors in A (device, k x nq
 // row-wise or nq x k column-wise) and tau (device). side and trans are upper case and
 // already checked; m, n > 0.
 template <class T>
-void applyQ(ReflectorLayout layout, int nb, HostQApplication<T> hostApply, char side, char trans, int m, int n,
-            int k, const T* A, int lda, const T* tau, T* C, int ldc);
+void applyQ(ReflectorLayout layout, int nb, HostQApplication<T> hostApply, char side, char trans, int m, int n, int k,
+            const T* A, int lda, const T* tau, T* C, int ldc);
 
 }  // namespace qr
 }  // namespace vexa

@@ -13,19 +13,19 @@
 #include <vector>
 
 extern "C" {
-#define VEXA_TEST_FAMILY_LAPACK(x, g, m)                                                                            \
-    void x##gelqf_(const int*, const int*, void*, const int*, void*, void*, const int*, int*);                      \
-    void x##geqlf_(const int*, const int*, void*, const int*, void*, void*, const int*, int*);                      \
-    void x##gerqf_(const int*, const int*, void*, const int*, void*, void*, const int*, int*);                      \
-    void x##g##lq_(const int*, const int*, const int*, void*, const int*, const void*, void*, const int*, int*);    \
-    void x##g##ql_(const int*, const int*, const int*, void*, const int*, const void*, void*, const int*, int*);    \
-    void x##g##rq_(const int*, const int*, const int*, void*, const int*, const void*, void*, const int*, int*);    \
-    void x##m##lq_(const char*, const char*, const int*, const int*, const int*, const void*, const int*,           \
-                   const void*, void*, const int*, void*, const int*, int*, std::size_t, std::size_t);              \
-    void x##m##ql_(const char*, const char*, const int*, const int*, const int*, const void*, const int*,           \
-                   const void*, void*, const int*, void*, const int*, int*, std::size_t, std::size_t);              \
-    void x##m##rq_(const char*, const char*, const int*, const int*, const int*, const void*, const int*,           \
-                   const void*, void*, const int*, void*, const int*, int*, std::size_t, std::size_t);
+#define VEXA_TEST_FAMILY_LAPACK(x, g, m)                                                                               \
+    void x##gelqf_(const int*, const int*, void*, const int*, void*, void*, const int*, int*);                         \
+    void x##geqlf_(const int*, const int*, void*, const int*, void*, void*, const int*, int*);                         \
+    void x##gerqf_(const int*, const int*, void*, const int*, void*, void*, const int*, int*);                         \
+    void x##g##lq_(const int*, const int*, const int*, void*, const int*, const void*, void*, const int*, int*);       \
+    void x##g##ql_(const int*, const int*, const int*, void*, const int*, const void*, void*, const int*, int*);       \
+    void x##g##rq_(const int*, const int*, const int*, void*, const int*, const void*, void*, const int*, int*);       \
+    void x##m##lq_(const char*, const char*, const int*, const int*, const int*, const void*, const int*, const void*, \
+                   void*, const int*, void*, const int*, int*, std::size_t, std::size_t);                              \
+    void x##m##ql_(const char*, const char*, const int*, const int*, const int*, const void*, const int*, const void*, \
+                   void*, const int*, void*, const int*, int*, std::size_t, std::size_t);                              \
+    void x##m##rq_(const char*, const char*, const int*, const int*, const int*, const void*, const int*, const void*, \
+                   void*, const int*, void*, const int*, int*, std::size_t, std::size_t);
 VEXA_TEST_FAMILY_LAPACK(s, org, orm)
 VEXA_TEST_FAMILY_LAPACK(d, org, orm)
 VEXA_TEST_FAMILY_LAPACK(c, ung, unm)
@@ -58,19 +58,23 @@ struct LapackFamily {
     ApplicationRoutine apply[4];
 };
 
-#define VEXA_TEST_FAMILY_TABLE(x, g, m)                                                                       \
-    LapackFamily {                                                                                            \
-        {reinterpret_cast<FactorRoutine>(x##geqrf_), x##gelqf_, x##geqlf_, x##gerqf_},                        \
-            {reinterpret_cast<GenerationRoutine>(x##g##qr_), x##g##lq_, x##g##ql_, x##g##rq_},                \
-            {reinterpret_cast<ApplicationRoutine>(x##m##qr_), x##m##lq_, x##m##ql_, x##m##rq_},               \
+#define VEXA_TEST_FAMILY_TABLE(x, g, m)                                                         \
+    LapackFamily {                                                                              \
+        {reinterpret_cast<FactorRoutine>(x##geqrf_), x##gelqf_, x##geqlf_, x##gerqf_},          \
+            {reinterpret_cast<GenerationRoutine>(x##g##qr_), x##g##lq_, x##g##ql_, x##g##rq_},  \
+            {reinterpret_cast<ApplicationRoutine>(x##m##qr_), x##m##lq_, x##m##ql_, x##m##rq_}, \
     }
 template <class T>
 const LapackFamily& lapackFamily() {
     static const LapackFamily table = [] {
-        if constexpr (std::is_same_v<T, float>) return VEXA_TEST_FAMILY_TABLE(s, org, orm);
-        else if constexpr (std::is_same_v<T, double>) return VEXA_TEST_FAMILY_TABLE(d, org, orm);
-        else if constexpr (std::is_same_v<T, Complex<float>>) return VEXA_TEST_FAMILY_TABLE(c, ung, unm);
-        else return VEXA_TEST_FAMILY_TABLE(z, ung, unm);
+        if constexpr (std::is_same_v<T, float>)
+            return VEXA_TEST_FAMILY_TABLE(s, org, orm);
+        else if constexpr (std::is_same_v<T, double>)
+            return VEXA_TEST_FAMILY_TABLE(d, org, orm);
+        else if constexpr (std::is_same_v<T, Complex<float>>)
+            return VEXA_TEST_FAMILY_TABLE(c, ung, unm);
+        else
+            return VEXA_TEST_FAMILY_TABLE(z, ung, unm);
     }();
     return table;
 }
@@ -97,8 +101,7 @@ void lapackApply(Family f, char side, char trans, int m, int n, int k, const T* 
                  int ldc) {
     int info = 0, lwork = lapackWork(m, n);
     std::vector<T> work(lwork);
-    lapackFamily<T>().apply[int(f)](&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work.data(), &lwork, &info, 1,
-                                    1);
+    lapackFamily<T>().apply[int(f)](&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work.data(), &lwork, &info, 1, 1);
     EXPECT_EQ(info, 0);
 }
 
@@ -108,28 +111,26 @@ void lapackApply(Family f, char side, char trans, int m, int n, int k, const T* 
 template <class T>
 using PublicPtr = decltype(toPublic(static_cast<T*>(nullptr)));
 
-#define VEXA_TEST_FAMILY_FORMS(P, T, gqr, glq, gql, grq, mqr, mlq, mql, mrq)                                        \
-    inline vexaStatus callFactor(Family f, bool device, int m, int n, T* a, int lda, T* tau) {                     \
-        using Form = vexaStatus (*)(int, int, PublicPtr<T>, int, PublicPtr<T>);                                     \
-        const Form forms[2][4] = {{vexa##P##geqrf, vexa##P##gelqf, vexa##P##geqlf, vexa##P##gerqf},                 \
-                                  {vexaDevice##P##geqrf, vexaDevice##P##gelqf, vexaDevice##P##geqlf,                \
-                                   vexaDevice##P##gerqf}};                                                          \
-        return forms[device][int(f)](m, n, toPublic(a), lda, toPublic(tau));                                        \
-    }                                                                                                               \
-    inline vexaStatus callGenerate(Family f, bool device, int m, int n, int k, T* a, int lda, T* tau) {            \
-        using Form = vexaStatus (*)(int, int, int, PublicPtr<T>, int, PublicPtr<T>);                                \
-        const Form forms[2][4] = {{vexa##P##gqr, vexa##P##glq, vexa##P##gql, vexa##P##grq},                         \
-                                  {vexaDevice##P##gqr, vexaDevice##P##glq, vexaDevice##P##gql,                      \
-                                   vexaDevice##P##grq}};                                                            \
-        return forms[device][int(f)](m, n, k, toPublic(a), lda, toPublic(tau));                                     \
-    }                                                                                                               \
-    inline vexaStatus callApply(Family f, bool device, char side, char trans, int m, int n, int k, T* a, int lda,  \
-                                T* tau, T* c, int ldc) {                                                            \
-        using Form = vexaStatus (*)(char, char, int, int, int, PublicPtr<T>, int, PublicPtr<T>, PublicPtr<T>, int); \
-        const Form forms[2][4] = {{vexa##P##mqr, vexa##P##mlq, vexa##P##mql, vexa##P##mrq},                         \
-                                  {vexaDevice##P##mqr, vexaDevice##P##mlq, vexaDevice##P##mql,                      \
-                                   vexaDevice##P##mrq}};                                                            \
-        return forms[device][int(f)](side, trans, m, n, k, toPublic(a), lda, toPublic(tau), toPublic(c), ldc);      \
+#define VEXA_TEST_FAMILY_FORMS(P, T, gqr, glq, gql, grq, mqr, mlq, mql, mrq)                                         \
+    inline vexaStatus callFactor(Family f, bool device, int m, int n, T* a, int lda, T* tau) {                       \
+        using Form = vexaStatus (*)(int, int, PublicPtr<T>, int, PublicPtr<T>);                                      \
+        const Form forms[2][4] = {                                                                                   \
+            {vexa##P##geqrf, vexa##P##gelqf, vexa##P##geqlf, vexa##P##gerqf},                                        \
+            {vexaDevice##P##geqrf, vexaDevice##P##gelqf, vexaDevice##P##geqlf, vexaDevice##P##gerqf}};               \
+        return forms[device][int(f)](m, n, toPublic(a), lda, toPublic(tau));                                         \
+    }                                                                                                                \
+    inline vexaStatus callGenerate(Family f, bool device, int m, int n, int k, T* a, int lda, T* tau) {              \
+        using Form = vexaStatus (*)(int, int, int, PublicPtr<T>, int, PublicPtr<T>);                                 \
+        const Form forms[2][4] = {{vexa##P##gqr, vexa##P##glq, vexa##P##gql, vexa##P##grq},                          \
+                                  {vexaDevice##P##gqr, vexaDevice##P##glq, vexaDevice##P##gql, vexaDevice##P##grq}}; \
+        return forms[device][int(f)](m, n, k, toPublic(a), lda, toPublic(tau));                                      \
+    }                                                                                                                \
+    inline vexaStatus callApply(Family f, bool device, char side, char trans, int m, int n, int k, T* a, int lda,    \
+                                T* tau, T* c, int ldc) {                                                             \
+        using Form = vexaStatus (*)(char, char, int, int, int, PublicPtr<T>, int, PublicPtr<T>, PublicPtr<T>, int);  \
+        const Form forms[2][4] = {{vexa##P##mqr, vexa##P##mlq, vexa##P##mql, vexa##P##mrq},                          \
+                                  {vexaDevice##P##mqr, vexaDevice##P##mlq, vexaDevice##P##mql, vexaDevice##P##mrq}}; \
+        return forms[device][int(f)](side, trans, m, n, k, toPublic(a), lda, toPublic(tau), toPublic(c), ldc);       \
     }
 VEXA_TEST_FAMILY_FORMS(S, float, orgqr, orglq, orgql, orgrq, ormqr, ormlq, ormql, ormrq)
 VEXA_TEST_FAMILY_FORMS(D, double, orgqr, orglq, orgql, orgrq, ormqr, ormlq, ormql, ormrq)
@@ -165,8 +166,9 @@ void expectFactorLikeLapack(Family f, bool device, int m, int n) {
 
     Matrix<T> got = a;
     std::vector<T> tau(std::max(k, 1), T(7));
-    ASSERT_EQ(throughForm(device, got, tau, [&](T* pa, int lda, T* pt) { return callFactor(f, device, m, n, pa, lda, pt); }),
-              vexaNoError);
+    ASSERT_EQ(
+        throughForm(device, got, tau, [&](T* pa, int lda, T* pt) { return callFactor(f, device, m, n, pa, lda, pt); }),
+        vexaNoError);
     EXPECT_LT(agreement(got, want, m, n, std::max(m, n)), 30.0);
     Matrix<T> tauGot(k, 1), tauWant(k, 1);
     for (int i = 0; i < k; ++i) tauGot(i, 0) = tau[i], tauWant(i, 0) = wantTau[i];
@@ -226,8 +228,8 @@ template <class T>
 void expectApplicationLikeLapack(Family f, bool device, char side, char trans, int k, int nq, int other) {
     const bool left = std::toupper(side) == 'L';
     const int m = left ? nq : other, n = left ? other : nq;
-    SCOPED_TRACE(testing::Message() << familyName(f) << (device ? " device " : " host ") << side << trans
-                                    << " k=" << k << " nq=" << nq);
+    SCOPED_TRACE(testing::Message() << familyName(f) << (device ? " device " : " host ") << side << trans << " k=" << k
+                                    << " nq=" << nq);
     Matrix<T> a(1, 1);
     std::vector<T> tau;
     // The reflectors as an nq x k (columns) or k x nq (rows) array.
@@ -259,10 +261,14 @@ void expectApplicationLikeLapack(Family f, bool device, char side, char trans, i
 template <class T>
 int familyBlockSize(Family f) {
     switch (f) {
-        case Family::QR: return vexa::geqrfBlockSize<T>();
-        case Family::LQ: return vexa::gelqfBlockSize<T>();
-        case Family::QL: return vexa::geqlfBlockSize<T>();
-        default: return vexa::gerqfBlockSize<T>();
+        case Family::QR:
+            return vexa::geqrfBlockSize<T>();
+        case Family::LQ:
+            return vexa::gelqfBlockSize<T>();
+        case Family::QL:
+            return vexa::geqlfBlockSize<T>();
+        default:
+            return vexa::gerqfBlockSize<T>();
     }
 }
 

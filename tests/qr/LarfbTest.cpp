@@ -94,6 +94,9 @@ TEST(LarfbCheck, ArgumentTable) {
         {"LNXC", 4, 4, 2, p, 4, p, 2, p, 4, -3},   {"LNFX", 4, 4, 2, p, 4, p, 2, p, 4, -4},
         {"LNFC", -1, 4, 2, p, 4, p, 2, p, 4, -5},  {"LNFC", 4, -1, 2, p, 4, p, 2, p, 4, -6},
         {"LNFC", 4, 4, -1, p, 4, p, 2, p, 4, -7},  {"LNFC", 0, 4, 2, nullptr, 0, nullptr, 0, nullptr, 0, 0},
+        // k above the order of H: the block would reach outside C.
+        {"LNFC", 3, 8, 4, p, 3, p, 4, p, 3, -7},   {"RNFR", 8, 3, 4, p, 4, p, 4, p, 8, -7},
+        {"LNFC", 4, 8, 4, p, 4, p, 4, p, 4, 0},    {"RNFC", 8, 3, 3, p, 3, p, 3, p, 8, 0},
         {"LNFC", 4, 4, 2, nullptr, 4, p, 2, p, 4, -8}, {"LNFC", 6, 4, 2, p, 5, p, 2, p, 6, -9},
         {"RNFC", 4, 6, 2, p, 5, p, 2, p, 4, -9},   {"RNFC", 9, 6, 2, p, 6, p, 2, p, 9, 0},
         {"LNFR", 6, 4, 2, p, 1, p, 2, p, 6, -9},   {"LNFR", 6, 4, 2, p, 2, p, 2, p, 6, 0},
