@@ -276,6 +276,9 @@ struct BlockedCase {
     int major, minor;
     bool overlap;
 };
+void PrintTo(const BlockedCase& c, std::ostream* os) {
+    *os << c.major << "." << c.minor << (c.overlap ? " with overlap" : " without overlap");
+}
 class GesvdBlockedTest : public vexatest::StartedLibrary, public ::testing::WithParamInterface<BlockedCase> {
 protected:
     void configureDevice() override {
@@ -294,7 +297,12 @@ TEST_P(GesvdBlockedTest, BlockedPathsAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Capabilities, GesvdBlockedTest,
                          ::testing::Values(BlockedCase{1, 3, true}, BlockedCase{2, 0, true},
-                                           BlockedCase{2, 0, false}));
+                                           BlockedCase{2, 0, false}),
+                         [](const ::testing::TestParamInfo<BlockedCase>& info) {
+                             return "Capability" + std::to_string(info.param.major) +
+                                    std::to_string(info.param.minor) +
+                                    (info.param.overlap ? "Overlap" : "NoOverlap");
+                         });
 
 }  // namespace
 }  // namespace svdtest
