@@ -1,6 +1,7 @@
 /* libvexa demo: the GPUs the library sees, the one it works on, its status texts,
    matrix products through the BLAS functions in host form and device form, linear
-   systems solved through gesv in host form, and least-squares problems. */
+   systems solved through gesv in host form, least-squares problems and a singular value
+   decomposition. */
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -16,6 +17,7 @@
 #endif
 
 #include "demo_least_squares.h"
+#include "demo_svd.h"
 
 static int report(const char* what, vexaStatus status) {
     if (status != vexaNoError) {
@@ -361,6 +363,13 @@ int main(void) {
         return 1;
     }
 #endif
+
+    /* Singular value decomposition, with the residual max|A - U S V^T| / (max(m, n) eps max|A|). */
+    printf("\nSingular value decomposition (residual: a few units is right):\n");
+    if (demoSvd(600, 400)) {
+        vexaShutdown();
+        return 1;
+    }
 
     vexaShutdown();
     return 0;

@@ -326,6 +326,23 @@ VEXA_API vexaStatus vexaDeviceSgglse(int m, int n, int p, float* a, int lda, flo
 VEXA_API vexaStatus vexaDeviceCgglse(int m, int n, int p, vexaFloatComplex* a, int lda, vexaFloatComplex* b,
                                      int ldb, vexaFloatComplex* c, vexaFloatComplex* d, vexaFloatComplex* x);
 
+/* ---- Singular value decomposition ---------------------------------------------------- */
+
+/* gesvd: A = U diag(s) V^H for the m x n matrix A. s receives the min(m, n) singular
+   values, non-negative and decreasing. jobu: 'A' all m columns of U into u, 'S' the first
+   min(m, n), 'O' the first min(m, n) over the columns of A, 'N' none (u not referenced);
+   jobvt likewise for the rows of V^H in vt ('O': over the rows of A); not both 'O'.
+   Otherwise A is destroyed. A bidiagonal QR iteration that does not converge gives
+   status 8 with info the number of off-diagonal elements left. */
+VEXA_API vexaStatus vexaSgesvd(char jobu, char jobvt, int m, int n, float* a, int lda, float* s, float* u, int ldu,
+                               float* vt, int ldvt);
+VEXA_API vexaStatus vexaCgesvd(char jobu, char jobvt, int m, int n, vexaFloatComplex* a, int lda, float* s,
+                               vexaFloatComplex* u, int ldu, vexaFloatComplex* vt, int ldvt);
+VEXA_API vexaStatus vexaDeviceSgesvd(char jobu, char jobvt, int m, int n, float* a, int lda, float* s, float* u,
+                                     int ldu, float* vt, int ldvt);
+VEXA_API vexaStatus vexaDeviceCgesvd(char jobu, char jobvt, int m, int n, vexaFloatComplex* a, int lda, float* s,
+                                     vexaFloatComplex* u, int ldu, vexaFloatComplex* vt, int ldvt);
+
 #ifdef __cplusplus
 }
 #endif

@@ -91,6 +91,18 @@ inline Complex<double> dotc(int n, const Complex<double>* x, int incx, const Com
     return Complex<double>(r.x, r.y);
 }
 
+// (x, y) := (c x + s y, c y - s x) with a real rotation, also for the complex types
+#define VEXA_DEVICE_ROT(T, fn)                                                              \
+    inline void rot(int n, T* x, int incx, T* y, int incy, RealOf<T> c, RealOf<T> s) {      \
+        fn(n, pointer(x), incx, pointer(y), incy, c, s);                                    \
+    }
+VEXA_DEVICE_BLAS_OVERLOADS(VEXA_DEVICE_ROT, cublasSrot, cublasDrot, cublasCsrot, cublasZdrot)
+#undef VEXA_DEVICE_ROT
+
+// x := alpha x with a real alpha for the complex types
+inline void scal(int n, float alpha, Complex<float>* x, int incx) { cublasCsscal(n, alpha, pointer(x), incx); }
+inline void scal(int n, double alpha, Complex<double>* x, int incx) { cublasZdscal(n, alpha, pointer(x), incx); }
+
 // ---- Level 2 -----------------------------------------------------------------------
 
 // y := alpha op(A) x + beta y
