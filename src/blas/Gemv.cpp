@@ -79,6 +79,8 @@ void gemvt_k(gpusim::Block& b, int m, int n, T alpha, int mfull, const T* A, int
     using Yes = std::true_type;
     using No = std::false_type;
     const bool edge = col0 + BX > n;
+    // alpha zero only scales y by beta: neither A nor x is read
+    if (alpha == T(0)) mfull = m = 0;
     for (std::int64_t r0 = 0; r0 < mfull; r0 += kChunk) {
         if (edge)
             chunk(r0, No{}, Yes{});

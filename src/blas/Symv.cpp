@@ -66,6 +66,8 @@ template <class T, uploType uplo, boundsType bounds, int NB>
 void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, int incx, T /*beta*/, T* y,
             int incy) {
     static_assert(NB == kSymvRows, "one block owns 64 rows");
+    // alpha zero leaves y as symv_init_k scaled it, without reading A or x
+    if (alpha == T(0)) return;
     constexpr bool lower = uplo == uploLower;
     constexpr bool tested = bounds == boundsPartial;
     constexpr int kLine = kQuarter / kSegments;
