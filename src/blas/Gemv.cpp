@@ -118,8 +118,8 @@ void launchGemvt(int m, int n, T alpha, const T* A, int lda, const T* x, int inc
 
 namespace vexa {
 
-void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void* x, int /*incx*/, const void* y,
-                   int /*incy*/) {
+void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void* x, int incx, const void* y,
+                   int incy) {
     trans = vexa::toUpper(trans);
     if (!isOneOf(trans, "NTC")) throwArgumentError(-1);
     if (m < 0) throwArgumentError(-2);
@@ -127,15 +127,16 @@ void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void
     if (A == nullptr) throwArgumentError(-5);
     if (lda < std::max(1, m)) throwArgumentError(-6);
     if (x == nullptr) throwArgumentError(-7);
+    if (incx == 0) throwArgumentError(-8);
     if (y == nullptr) throwArgumentError(-10);
+    if (incy == 0) throwArgumentError(-11);
 }
 
 template <class T>
 void gemv(char trans, int m, int n, T alpha, const T* A, int lda, const T* x, int incx, T beta, T* y, int incy) {
     gemvCheckArgs(trans, m, n, A, lda, x, incx, y, incy);
     if (m == 0 || n == 0 || (alpha == T(0) && beta == T(1))) return;
-    // The device BLAS takes the product without transposition and any non-positive
-    // increment, with the letter as it stands ("C" on real types, "T" on complex ones).
+    // The device BLAS takes the product without transposition and negative increments, with the letter as it stands ("C" on real types, "T" on complex ones).
     if (trans == 'N' || incx <= 0 || incy <= 0) {
         cublasCall::gemv(trans, m, n, alpha, A, lda, x, incx, beta, y, incy);
         return;
