@@ -169,19 +169,18 @@ namespace {
 cudalib::KernelList lasrKernels() {
     return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        // LASR_k<cudalib::StaticMap1D<128u>, (char)76, (char)86, (char)70, float>; a closing
-        // '>' is spaced off
-        const std::string type = std::string(cudalib::typeName<T>()) + (vexa::isComplex<T> ? " " : "");
+        // LASR_k<cudalib::StaticMap1D<128u>, (char)76, (char)86, (char)70, float>
+        const char* type = cudalib::typeName<T>();
         const char* left = "cudalib::StaticMap1D<128u>";
         const char* right = "cudalib::StaticMap1D<64u>";
         const char* V = "(char)86";
-        list.add<lasrKernel<LeftMap, 'L', 'F', T>>("LASR_k", {left, "(char)76", V, "(char)70", type.c_str()},
+        list.add<lasrKernel<LeftMap, 'L', 'F', T>>("LASR_k", {left, "(char)76", V, "(char)70", type},
                                                    lasrSharedBytes<T, 128>);
-        list.add<lasrKernel<LeftMap, 'L', 'B', T>>("LASR_k", {left, "(char)76", V, "(char)66", type.c_str()},
+        list.add<lasrKernel<LeftMap, 'L', 'B', T>>("LASR_k", {left, "(char)76", V, "(char)66", type},
                                                    lasrSharedBytes<T, 128>);
-        list.add<lasrKernel<RightMap, 'R', 'F', T>>("LASR_k", {right, "(char)82", V, "(char)70", type.c_str()},
+        list.add<lasrKernel<RightMap, 'R', 'F', T>>("LASR_k", {right, "(char)82", V, "(char)70", type},
                                                     lasrSharedBytes<T, 64>);
-        list.add<lasrKernel<RightMap, 'R', 'B', T>>("LASR_k", {right, "(char)82", V, "(char)66", type.c_str()},
+        list.add<lasrKernel<RightMap, 'R', 'B', T>>("LASR_k", {right, "(char)82", V, "(char)66", type},
                                                     lasrSharedBytes<T, 64>);
     });
 }
