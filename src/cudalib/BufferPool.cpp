@@ -6,6 +6,7 @@
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <cuda_runtime.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -206,6 +207,9 @@ private:
 };
 
 void releaseWhenThreadEnds() {
+    // The runtime's own state of this thread is made first, so that it is destroyed after
+    // the release, which frees device memory through it.
+    cudaPeekAtLastError();
     static thread_local ThreadPoolsRelease release;
     (void)release;
 }
