@@ -1,11 +1,12 @@
 // The library's matrix-vector products against the host BLAS called directly, in the
-// same run, at n = 4096: sgemv and dgemv through the exported device forms (transposed:
-// the own kernel; not transposed: the device BLAS) and dsymv through the device routine
-// (the own kernel pair, both triangles). Three repetitions each; prints the ratio of
-// the best times after the table.
+// same run, at n = 4096, in the four precisions: gemv through the exported device forms
+// (transposed and conjugate-transposed: the own kernel; sgemv not transposed: the device
+// BLAS) and symv/hemv through the device routine (the own kernel pair, both triangles).
+// Three repetitions each; prints the ratio of the best times after the table.
 #include "BenchSupport.h"
 #include "blas/Symv.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Types.h"
 #include "vexa.h"
 
 #include <benchmark/benchmark.h>
@@ -13,23 +14,35 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 extern "C" {
 void sgemv_(const char*, const int*, const int*, const float*, const float*, const int*, const float*, const int*,
             const float*, float*, const int*, std::size_t);
 void dgemv_(const char*, const int*, const int*, const double*, const double*, const int*, const double*,
             const int*, const double*, double*, const int*, std::size_t);
+void cgemv_(const char*, const int*, const int*, const void*, const void*, const int*, const void*, const int*,
+            const void*, void*, const int*, std::size_t);
+void zgemv_(const char*, const int*, const int*, const void*, const void*, const int*, const void*, const int*,
+            const void*, void*, const int*, std::size_t);
+void ssymv_(const char*, const int*, const float*, const float*, const int*, const float*, const int*, const float*,
+            float*, const int*, std::size_t);
 void dsymv_(const char*, const int*, const double*, const double*, const int*, const double*, const int*,
             const double*, double*, const int*, std::size_t);
+void chemv_(const char*, const int*, const void*, const void*, const int*, const void*, const int*, const void*,
+            void*, const int*, std::size_t);
+void zhemv_(const char*, const int*, const void*, const void*, const int*, const void*, const int*, const void*,
+            void*, const int*, std::size_t);
 }
 
 namespace {
 
 using namespace benchsupport;
+using CFloat = vexa::Complex<float>;
+using CDouble = vexa::Complex<double>;
 
 constexpr int kOrder = 4096;
 
@@ -49,20 +62,43 @@ struct Problem {
     bool ready() const { return da && dx && dy; }
 };
 
-void hostGemv(char t, float alpha, const float* a, const float* x, float beta, float* y) {
-    const int n = kOrder, one = 1;
-    sgemv_(&t, &n, &n, &alpha, a, &n, x, &one, &beta, y, &one, 1);
-}
-void hostGemv(char t, double alpha, const double* a, const double* x, double beta, double* y) {
-    const int n = kOrder, one = 1;
-    dgemv_(&t, &n, &n, &alpha, a, &n, x, &one, &beta, y, &one, 1);
-}
+// ---- The host BLAS, called directly -----------------------------------------------------
+
+#define VEXA_BENCH_HOST(T, gemv, symv)                                                                  \
+    void hostGemv(char t, T alpha, const T* a, const T* x, T beta, T* y) {                              \
+        const int n = kOrder, one = 1;                                                                  \
+        gemv(&t, &n, &n, &alpha, a, &n, x, &one, &beta, y, &one, 1);                                    \
+    }                                                                                                   \
+    void hostSymv(char u, T alpha, const T* a, const T* x, T beta, T* y) {                              \
+        const int n = kOrder, one = 1;                                                                  \
+        symv(&u, &n, &alpha, a, &n, x, &one, &beta, y, &one, 1);                                        \
+    }
+VEXA_BENCH_HOST(float, sgemv_, ssymv_)
+VEXA_BENCH_HOST(double, dgemv_, dsymv_)
+VEXA_BENCH_HOST(CFloat, cgemv_, chemv_)
+VEXA_BENCH_HOST(CDouble, zgemv_, zhemv_)
+#undef VEXA_BENCH_HOST
+
+// ---- The library's device forms ---------------------------------------------------------
+
 vexaStatus deviceGemv(char t, float alpha, const float* a, const float* x, float beta, float* y) {
     return vexaDeviceSgemv(t, kOrder, kOrder, alpha, a, kOrder, x, 1, beta, y, 1);
 }
 vexaStatus deviceGemv(char t, double alpha, const double* a, const double* x, double beta, double* y) {
     return vexaDeviceDgemv(t, kOrder, kOrder, alpha, a, kOrder, x, 1, beta, y, 1);
 }
+vexaStatus deviceGemv(char t, CFloat alpha, const CFloat* a, const CFloat* x, CFloat beta, CFloat* y) {
+    return vexaDeviceCgemv(t, kOrder, kOrder, {alpha.x, alpha.y}, reinterpret_cast<const vexaFloatComplex*>(a),
+                           kOrder, reinterpret_cast<const vexaFloatComplex*>(x), 1, {beta.x, beta.y},
+                           reinterpret_cast<vexaFloatComplex*>(y), 1);
+}
+vexaStatus deviceGemv(char t, CDouble alpha, const CDouble* a, const CDouble* x, CDouble beta, CDouble* y) {
+    return vexaDeviceZgemv(t, kOrder, kOrder, {alpha.x, alpha.y}, reinterpret_cast<const vexaDoubleComplex*>(a),
+                           kOrder, reinterpret_cast<const vexaDoubleComplex*>(x), 1, {beta.x, beta.y},
+                           reinterpret_cast<vexaDoubleComplex*>(y), 1);
+}
+
+// ---- Benchmarks -------------------------------------------------------------------------
 
 template <class T>
 void BM_DirectGemv(benchmark::State& state, char trans) {
@@ -81,21 +117,21 @@ void BM_DeviceGemv(benchmark::State& state, char trans) {
         if (deviceGemv(trans, T(1), p.da, p.dx, T(0.5), p.dy) != vexaNoError) state.SkipWithError("gemv failed");
 }
 
+template <class T>
 void BM_DirectSymv(benchmark::State& state, char uplo) {
-    Problem<double> p;
-    const int n = kOrder, one = 1;
-    const double alpha = 1, beta = 0.5;
+    Problem<T> p;
     for (auto _ : state) {
-        dsymv_(&uplo, &n, &alpha, p.a.data(), &n, p.x.data(), &one, &beta, p.y.data(), &one, 1);
+        hostSymv(uplo, T(1), p.a.data(), p.x.data(), T(0.5), p.y.data());
         benchmark::ClobberMemory();
     }
 }
 
+template <class T>
 void BM_DeviceSymv(benchmark::State& state, char uplo) {
-    Problem<double> p;
+    Problem<T> p;
     if (!p.ready()) state.SkipWithError("device allocation failed");
     for (auto _ : state) {
-        vexa::symv<double>(uplo, kOrder, 1.0, p.da, kOrder, p.dx, 1, 0.5, p.dy, 1);
+        vexa::symv<T>(uplo, kOrder, T(1), p.da, kOrder, p.dx, 1, T(0.5), p.dy, 1);
         cudaThreadSynchronize();
     }
     try {
@@ -105,22 +141,29 @@ void BM_DeviceSymv(benchmark::State& state, char uplo) {
     }
 }
 
-// The pairs compared: "<name>/direct" against "<name>/device".
-const char* const kPairs[] = {"sgemv T", "sgemv N", "dgemv T", "dsymv L", "dsymv U"};
+using Pair = std::pair<BenchmarkBody, BenchmarkBody>;
 
-void registerAll() {
-    const std::map<std::string, std::pair<BenchmarkBody, BenchmarkBody>> runs = {
-            {"sgemv T", {[](auto& s) { BM_DirectGemv<float>(s, 'T'); }, [](auto& s) { BM_DeviceGemv<float>(s, 'T'); }}},
-            {"sgemv N", {[](auto& s) { BM_DirectGemv<float>(s, 'N'); }, [](auto& s) { BM_DeviceGemv<float>(s, 'N'); }}},
-            {"dgemv T",
-             {[](auto& s) { BM_DirectGemv<double>(s, 'T'); }, [](auto& s) { BM_DeviceGemv<double>(s, 'T'); }}},
-            {"dsymv L", {[](auto& s) { BM_DirectSymv(s, 'L'); }, [](auto& s) { BM_DeviceSymv(s, 'L'); }}},
-            {"dsymv U", {[](auto& s) { BM_DirectSymv(s, 'U'); }, [](auto& s) { BM_DeviceSymv(s, 'U'); }}},
-        };
-    for (const char* name : kPairs) {
-        const auto& [direct, device] = runs.at(name);
-        registerPair(name, direct, device);
-    }
+template <class T>
+Pair gemvPair(char trans) {
+    return {[trans](auto& s) { BM_DirectGemv<T>(s, trans); }, [trans](auto& s) { BM_DeviceGemv<T>(s, trans); }};
+}
+template <class T>
+Pair symvPair(char uplo) {
+    return {[uplo](auto& s) { BM_DirectSymv<T>(s, uplo); }, [uplo](auto& s) { BM_DeviceSymv<T>(s, uplo); }};
+}
+
+// The pairs compared: "<name>/direct" against "<name>/device".
+const std::vector<std::pair<std::string, Pair>>& pairs() {
+    static const std::vector<std::pair<std::string, Pair>> all = {
+        {"sgemv T", gemvPair<float>('T')},   {"sgemv N", gemvPair<float>('N')},
+        {"dgemv T", gemvPair<double>('T')},  {"cgemv T", gemvPair<CFloat>('T')},
+        {"cgemv C", gemvPair<CFloat>('C')},  {"zgemv C", gemvPair<CDouble>('C')},
+        {"ssymv L", symvPair<float>('L')},   {"ssymv U", symvPair<float>('U')},
+        {"dsymv L", symvPair<double>('L')},  {"dsymv U", symvPair<double>('U')},
+        {"chemv L", symvPair<CFloat>('L')},  {"chemv U", symvPair<CFloat>('U')},
+        {"zhemv L", symvPair<CDouble>('L')}, {"zhemv U", symvPair<CDouble>('U')},
+    };
+    return all;
 }
 
 }  // namespace
@@ -131,8 +174,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexaInitialize failed\n");
         return 1;
     }
-    registerAll();
-    RatioReporter reporter({std::begin(kPairs), std::end(kPairs)}, kOrder, "library device form / direct host BLAS");
+    std::vector<std::string> names;
+    for (const auto& [name, run] : pairs()) {
+        registerPair(name, run.first, run.second);
+        names.push_back(name);
+    }
+    RatioReporter reporter(names, kOrder, "library device form / direct host BLAS");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     vexaShutdown();

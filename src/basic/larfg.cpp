@@ -176,9 +176,7 @@ namespace {
 cudalib::KernelList larfgKernels() {
     return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        // LARFG_k<cudalib::StaticOneBlockMap1D<32u>, float>; a closing '>' is spaced off
-        const std::string type = std::string(cudalib::typeName<T>()) + (vexa::isComplex<T> ? " " : "");
-        list.add<&LARFG_k<OneBlock, T>>("LARFG_k", {"cudalib::StaticOneBlockMap1D<32u>", type.c_str()},
+        list.add<&LARFG_k<OneBlock, T>>("LARFG_k", {"cudalib::StaticOneBlockMap1D<32u>", cudalib::typeName<T>()},
                                         kLarfgThreads * sizeof(RealOf<T>));
     });
 }

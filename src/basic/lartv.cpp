@@ -59,9 +59,7 @@ namespace {
 cudalib::KernelList lartvKernels() {
     return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        // LARTV_k<float>, LARTV_k<vexa::Complex<float> >: a closing '>' is spaced off
-        const std::string type = std::string(cudalib::typeName<T>()) + (vexa::isComplex<T> ? " " : "");
-        list.add<&LARTV_k<T>>("LARTV_k", {type.c_str()});
+        list.add<&LARTV_k<T>>("LARTV_k", {cudalib::typeName<T>()});
     });
 }
 

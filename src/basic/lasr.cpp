@@ -188,17 +188,16 @@ namespace {
 cudalib::KernelList lasrKernels() {
     return cudalib::elementTypeKernels([](cudalib::KernelList& list, auto tag) {
         using T = decltype(tag);
-        // LASR_k<cudalib::StaticMap1D<128u>, (char)76, (char)86, (char)70, float>; a closing
-        // '>' is spaced off
-        const std::string type = std::string(cudalib::typeName<T>()) + (vexa::isComplex<T> ? " " : "");
+        // LASR_k<cudalib::StaticMap1D<128u>, (char)76, (char)86, (char)70, float>
+        const char* type = cudalib::typeName<T>();
         auto addSide = [&](auto side, const char* map, const char* sideName, std::size_t shared) {
             constexpr char S = decltype(side)::value;
             using Map = std::conditional_t<S == 'L', LeftMap, RightMap>;
             auto addPivot = [&](auto pivot, const char* pivotName) {
                 constexpr char P = decltype(pivot)::value;
-                list.add<&LASR_k<Map, S, P, 'F', T>>("LASR_k", {map, sideName, pivotName, "(char)70", type.c_str()},
+                list.add<&LASR_k<Map, S, P, 'F', T>>("LASR_k", {map, sideName, pivotName, "(char)70", type},
                                                      shared);
-                list.add<&LASR_k<Map, S, P, 'B', T>>("LASR_k", {map, sideName, pivotName, "(char)66", type.c_str()},
+                list.add<&LASR_k<Map, S, P, 'B', T>>("LASR_k", {map, sideName, pivotName, "(char)66", type},
                                                      shared);
             };
             addPivot(std::integral_constant<char, 'V'>{}, "(char)86");

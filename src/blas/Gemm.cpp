@@ -1,5 +1,6 @@
 #include "blas/Gemm.h"
 
+#include "blas/Level3Checks.h"
 #include "cudalib/DeviceBlas.h"
 #include "runtime/Exceptions.h"
 #include "runtime/LibraryState.h"
@@ -48,9 +49,10 @@ void gemmCheckArgs(char& transa, char& transb, int m, int n, int k, const void* 
     if (lda < (transa == 'N' ? m : k)) throwArgumentError(-8);
     if (ldb < (transb == 'N' ? k : n)) throwArgumentError(-10);
     if (ldc < m) throwArgumentError(-13);
-    if (m == 0 || n == 0 || k == 0) return;
-    if (a == nullptr) throwArgumentError(-7);
-    if (b == nullptr) throwArgumentError(-9);
+    if (m == 0 || n == 0) return;
+    // With k = 0 the product still scales C, but reads neither A nor B.
+    if (k > 0 && a == nullptr) throwArgumentError(-7);
+    if (k > 0 && b == nullptr) throwArgumentError(-9);
     if (c == nullptr) throwArgumentError(-12);
 }
 
@@ -106,7 +108,8 @@ void gemmWithSplitLimit(std::int64_t limit, char transa, char transb, int m, int
 template <class T>
 void gemm(char transa, char transb, int m, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb, T beta,
           T* c, int ldc) {
-    detail::gemmWithSplitLimit(kGemmSplitLimit, transa, transb, m, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+    detail::gemmWithSplitLimit(kGemmSplitLimit, transa, transb, m, n, k, alpha, a, deviceLeadingDimension(lda), b,
+                               deviceLeadingDimension(ldb), beta, c, deviceLeadingDimension(ldc));
 }
 
 #define VEXA_INSTANTIATE_GEMM(T)                                                                                     \

@@ -18,7 +18,8 @@ constexpr std::int64_t kGemmSplitLimit = 0x7FFFE00;  // 2^27 - 512
 
 // Argument check of the exported gemm (positions as in BLAS: transa 1, transb 2, m 3,
 // n 4, k 5, A 7, lda 8, B 9, ldb 10, C 12, ldc 13). Upper-cases the letters in place;
-// an empty product (m, n or k zero) passes without its pointers being looked at.
+// an empty C (m or n zero) passes without its pointers being looked at, and with k = 0
+// only C must be given (it is still scaled by beta).
 // Leading dimensions are compared with the row counts themselves, not max(1, rows).
 void gemmCheckArgs(char& transa, char& transb, int m, int n, int k, const void* a, int lda, const void* b, int ldb,
                    const void* c, int ldc);

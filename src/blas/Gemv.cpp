@@ -1,5 +1,7 @@
 #include "blas/Gemv.h"
 
+#include "blas/LaneSums.h"
+
 #include "cudalib/DeviceBlas.h"
 #include "cudalib/KernelLaunch.h"
 #include "cudalib/LaunchMaps.h"
@@ -10,7 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <type_traits>
+#include <vector>
 
 // ---- Kernel ------------------------------------------------------------------------
 
@@ -25,79 +27,48 @@ struct GemvtShape<float> {
     static constexpr int bx = 32, by = 16;
 };
 
-// Block b computes y(j) := alpha sum_i opA(i, j) x(i) + beta y(j) for the BX columns
-// j = b BX ... b BX + BX - 1, opA = A or conj(A). Shared memory: the current chunk of
-// BX BY entries of x and one BX x (BX + 1) tile of A (BX rows of the chunk against the
-// block's columns, padded so that reading it across is free of bank conflicts).
-// Thread (tx, ty) keeps the partial sum of column tx over the tile rows ty and ty + BY.
-// Rows below mfull come in whole chunks; the tail below m is read with bounds tests.
+// Block b computes y(j) := alpha sum_i opA(i, j) x(i) + beta y(j) for its BX columns
+// j = b BX ... b BX + BX - 1 (the last block stops at n), opA = A or conj(A). The threads
+// of a column keep partial sums in registers over interleaved runs of rows, side by side
+// (LaneSums.h), while the block walks A(:, j) from top to bottom in contiguous runs, four
+// columns at a time so that each element of x read serves four; the first thread of a
+// column then adds its partial sums and writes y(j). With alpha zero neither A nor x is
+// read, and with beta zero the old y is not read.
 template <class T, int BX, int BY, bool conj>
-void gemvt_k(gpusim::Block& b, int m, int n, T alpha, int mfull, const T* A, int lda, T beta, const T* x, int incx,
-             T* y, int incy) {
-    static_assert(BX == 2 * BY, "one tile load covers the block's columns in two thread rows");
-    constexpr int kChunk = BX * BY;
-    constexpr int kPitch = BX + 1;
-    T xs[kChunk];
-    T tile[BX * kPitch];
-    T partial[kChunk]{};
+void gemvt_k(gpusim::Block& b, int m, int n, T alpha, int /*mfull*/, const T* A, int lda, T beta, const T* x,
+             int incx, T* y, int incy) {
+    constexpr int kGroup = 4;
+    static_assert(BX % kGroup == 0, "whole groups of columns");
     const std::int64_t col0 = std::int64_t(b.blockIdx.x) * BX;
-    const std::int64_t ld = lda;
-
-    auto op = [](const T& a) { return conj ? vexa::conj(a) : a; };
-
-    // Rows r0 ... r0 + kChunk - 1. With `Tail` every row is tested against m; with
-    // `Edge` (the last block, when n is not a multiple of BX) every column against n.
-    auto chunk = [&](std::int64_t r0, auto tailTag, auto edgeTag) {
-        constexpr bool Tail = decltype(tailTag)::value, Edge = decltype(edgeTag)::value;
-        // thread (tx, ty) loads x(r0 + ty BX + tx)
-        b.threads([&](const gpusim::Thread& t) {
-            const int k = int(t.threadIdx.y) * BX + int(t.threadIdx.x);
-            const std::int64_t i = r0 + k;
-            xs[k] = (!Tail || i < m) ? x[i * incx] : T(0);
-        });
-        for (int s = 0; s < BY; ++s) {
-            const std::int64_t rs = r0 + std::int64_t(s) * BX;
-            if (Tail && rs >= m) break;
-            // thread (tx, ty) loads row rs + tx of the block's columns ty and ty + BY
-            b.threads([&](const gpusim::Thread& t) {
-                const int tx = int(t.threadIdx.x), ty = int(t.threadIdx.y);
-                const std::int64_t i = rs + tx;
-                const bool rowIn = !Tail || i < m;
-                auto element = [&](std::int64_t j) { return (rowIn && (!Edge || j < n)) ? A[i + j * ld] : T(0); };
-                tile[tx * kPitch + ty] = element(col0 + ty);
-                tile[tx * kPitch + ty + BY] = element(col0 + ty + BY);
-            });
-            // thread (tx, ty) adds tile rows ty and ty + BY of column tx
-            b.threads([&](const gpusim::Thread& t) {
-                const int tx = int(t.threadIdx.x), ty = int(t.threadIdx.y);
-                partial[ty * BX + tx] += op(tile[ty * kPitch + tx]) * xs[s * BX + ty] +
-                                         op(tile[(ty + BY) * kPitch + tx]) * xs[s * BX + ty + BY];
-            });
+    const int cols = int(std::min<std::int64_t>(BX, n - col0));
+    T sums[BX]{};
+    if (alpha != T(0)) {
+        const T* columns[BX];
+        for (int c = 0; c < cols; ++c) columns[c] = A + (col0 + c) * std::int64_t(lda);
+        if constexpr (vexa::isComplex<T>) {
+            // x as contiguous (re, im) and (im, re) pairs, read by every column of the block
+            using R = vexa::RealOf<T>;
+            std::vector<R> pairs(2 * std::size_t(m)), swapped(2 * std::size_t(m));
+            for (std::int64_t i = 0; i < m; ++i) {
+                const T xi = x[i * incx];
+                pairs[2 * i] = swapped[2 * i + 1] = xi.x;
+                pairs[2 * i + 1] = swapped[2 * i] = xi.y;
+            }
+            int c = 0;
+            for (; c + kGroup <= cols; c += kGroup)
+                vexa::lanes::complexDots<kGroup, conj>(columns + c, pairs.data(), swapped.data(), m, sums + c);
+            for (; c < cols; ++c)
+                vexa::lanes::complexDots<1, conj>(columns + c, pairs.data(), swapped.data(), m, sums + c);
+        } else {
+            int c = 0;
+            for (; c + kGroup <= cols; c += kGroup) vexa::lanes::dots<kGroup, false>(columns + c, x, incx, m, sums + c);
+            for (; c < cols; ++c) vexa::lanes::dots<1, false>(columns + c, x, incx, m, sums + c);
         }
-    };
-
-    using Yes = std::true_type;
-    using No = std::false_type;
-    const bool edge = col0 + BX > n;
-    for (std::int64_t r0 = 0; r0 < mfull; r0 += kChunk) {
-        if (edge)
-            chunk(r0, No{}, Yes{});
-        else
-            chunk(r0, No{}, No{});
     }
-    if (mfull < m) chunk(mfull, Yes{}, Yes{});
-
-    // thread (tx, 0) finishes column tx
-    b.threads([&](const gpusim::Thread& t) {
-        if (t.threadIdx.y != 0) return;
-        const int tx = int(t.threadIdx.x);
-        const std::int64_t j = col0 + tx;
-        if (j >= n) return;
-        T sum = partial[tx];
-        for (int k = 1; k < BY; ++k) sum += partial[k * BX + tx];
-        T& yj = y[j * incy];
-        yj = beta == T(0) ? alpha * sum : alpha * sum + beta * yj;
-    });
+    for (int c = 0; c < cols; ++c) {
+        T& yj = y[(col0 + c) * incy];
+        yj = beta == T(0) ? alpha * sums[c] : alpha * sums[c] + beta * yj;
+    }
 }
 
 namespace {
@@ -116,8 +87,8 @@ void launchGemvt(int m, int n, T alpha, const T* A, int lda, const T* x, int inc
 
 namespace vexa {
 
-void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void* x, int /*incx*/, const void* y,
-                   int /*incy*/) {
+void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void* x, int incx, const void* y,
+                   int incy) {
     trans = vexa::toUpper(trans);
     if (!isOneOf(trans, "NTC")) throwArgumentError(-1);
     if (m < 0) throwArgumentError(-2);
@@ -125,15 +96,16 @@ void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void
     if (A == nullptr) throwArgumentError(-5);
     if (lda < std::max(1, m)) throwArgumentError(-6);
     if (x == nullptr) throwArgumentError(-7);
+    if (incx == 0) throwArgumentError(-8);
     if (y == nullptr) throwArgumentError(-10);
+    if (incy == 0) throwArgumentError(-11);
 }
 
 template <class T>
 void gemv(char trans, int m, int n, T alpha, const T* A, int lda, const T* x, int incx, T beta, T* y, int incy) {
     gemvCheckArgs(trans, m, n, A, lda, x, incx, y, incy);
     if (m == 0 || n == 0 || (alpha == T(0) && beta == T(1))) return;
-    // The device BLAS takes the product without transposition and any non-positive
-    // increment, with the letter as it stands ("C" on real types, "T" on complex ones).
+    // The device BLAS takes the product without transposition and negative increments, with the letter as it stands ("C" on real types, "T" on complex ones).
     if (trans == 'N' || incx <= 0 || incy <= 0) {
         cublasCall::gemv(trans, m, n, alpha, A, lda, x, incx, beta, y, incy);
         return;

@@ -9,8 +9,8 @@ namespace vexa {
 
 // Upper-cases trans in place, then raises the argument error of the first failing test:
 // trans not one of "NTC" (-1), m < 0 (-2), n < 0 (-3), A null (-5), lda < max(1, m)
-// (-6), x null (-7), y null (-10). Empty sizes do not excuse null arrays; the
-// increments are not tested.
+// (-6), x null (-7), incx = 0 (-8), y null (-10), incy = 0 (-11). Empty sizes do not
+// excuse null arrays; negative increments pass.
 void gemvCheckArgs(char& trans, int m, int n, const void* A, int lda, const void* x, int incx, const void* y,
                    int incy);
 

@@ -2,8 +2,6 @@
 #include "blas/BlasEntry.h"
 #include "blas/Gemv.h"
 
-#include "runtime/Exceptions.h"
-
 namespace vexa {
 
 namespace {
@@ -22,16 +20,13 @@ vexaStatus deviceGemv(char trans, int m, int n, T alpha, const T* a, int lda, co
 
 // Host form: A and x uploaded, y uploaded and copied back. The vectors are gathered
 // into contiguous device copies, so the device form sees unit increments (-1 for a
-// negative increment, which keeps the vector's backward order). A zero increment, which
-// no vector can be gathered with, is refused as an argument error (-8, -11), as the
-// host BLAS does.
+// negative increment, which keeps the vector's backward order). The check refuses a
+// zero increment, which no vector can be gathered with, before anything is staged.
 template <class T>
 vexaStatus hostGemv(char trans, int m, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y,
                     int incy) {
     return hostEntry<T>([&](Staging& staging) {
         gemvCheckArgs(trans, m, n, a, lda, x, incx, y, incy);
-        if (incx == 0) throwArgumentError(-8);
-        if (incy == 0) throwArgumentError(-11);
         const bool plain = trans == 'N';
         const auto dA = staging.matrix(m, n, a, lda, Read);
         const auto dX = staging.strided(plain ? n : m, x, incx, Read);

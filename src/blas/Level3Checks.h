@@ -1,8 +1,8 @@
-// Pieces of the level-3 argument checks: the in-place upper-casing of option letters, and
-// the check of the triangular routines (trmm, trsm), which tests the letters first, then
-// the sizes and leading dimensions, then, unless the problem is empty, the pointers. The
-// two differ in the letter set of uplo (same members) and in whether a leading dimension
-// must be at least 1.
+// Pieces of the level-3 argument checks: the check of the triangular routines (trmm,
+// trsm), which tests the letters first, then the sizes and leading dimensions, then,
+// unless the problem is empty, the pointers (the two differ in the letter set of uplo,
+// same members, and in whether a leading dimension must be at least 1); and the leading
+// dimension an operand that passed a check is handed to the device BLAS with.
 #ifndef VEXA_BLAS_LEVEL3CHECKS_H
 #define VEXA_BLAS_LEVEL3CHECKS_H
 
@@ -39,6 +39,14 @@ inline void checkTriangularArgs(const char* uploSet, bool leadingDimensionAtLeas
 }
 
 }  // namespace detail
+
+// The checks of gemm, symm, syr2k and trsm accept a leading dimension of 0 for an
+// operand without rows, which the device BLAS refuses even though it reads nothing
+// there (a gemm or rank-2k update with k = 0 still scales C by beta). Such an operand is
+// handed on with leading dimension 1, as the host forms stage it; any other value goes
+// on unchanged.
+constexpr int deviceLeadingDimension(int ld) { return ld == 0 ? 1 : ld; }
+
 }  // namespace vexa
 
 #endif

@@ -1,5 +1,7 @@
 #include "blas/Symv.h"
 
+#include "blas/LaneSums.h"
+
 #include "cudalib/DeviceBlas.h"
 #include "cudalib/KernelLaunch.h"
 #include "cudalib/LaunchMaps.h"
@@ -32,11 +34,9 @@ void atomicAddElement(vexa::Complex<R>* p, vexa::Complex<R> v) {
 
 constexpr int kSymvRows = 64;        // rows of y one block owns
 constexpr int kSymvThreads = 256;    // threads of a symv_k block
-constexpr int kQuarter = kSymvRows / 2;
-constexpr int kQuarterPitch = kQuarter + 1;
-constexpr int kSegments = 4;         // a quarter's row (or column) sum is split in four
-// Shared elements of symv_k: the own and the other block's x, one padded quarter tile.
-constexpr int kSymvShared = 2 * kSymvRows + kQuarter * kQuarterPitch;
+// Shared elements of symv_k as the device sees them: the own and the other block's x,
+// and one padded 32 x 32 quarter of a block of A.
+constexpr int kSymvShared = 2 * kSymvRows + (kSymvRows / 2) * (kSymvRows / 2 + 1);
 static_assert(kSymvShared == 1184, "shared layout of symv_k");
 
 }  // namespace
@@ -54,131 +54,73 @@ void symv_init_k(const gpusim::Thread& t, int n, T /*alpha*/, const T* /*A*/, in
 }
 
 // Block b owns rows 64 b ... 64 b + 63 of y. It multiplies the diagonal 64 x 64 block of
-// A (in 32 x 32 quarters, the two diagonal quarters completed from the stored triangle)
-// and then walks the stored off-diagonal blocks of its block column (lower) or block row
-// (upper). Each off-diagonal block serves twice: its product with the block's own part
-// of x goes at once, atomically, into the rows of y on the other side of the diagonal;
-// its conjugate transpose times the other part of x is accumulated for the own rows,
-// which receive alpha times their sums at the end. Each quarter is staged in a padded
-// tile; threads 0-127 form its row sums, threads 128-255 its column sums, each over a
-// quarter of the line.
+// A, completed from its stored triangle, and then walks the stored off-diagonal blocks of
+// its block column (lower) or block row (upper). Each block is read once, column by
+// column, and serves both triangles in the same pass: a column c of a lower block
+// A(other, own) adds x(own)(c) times itself to the sums of the other rows and gives the
+// own row c its product with x(other); a column of an upper block A(own, other) the
+// mirror image. The other rows' sums go into y, atomically, as soon as their block is
+// done; the own rows receive alpha times their sums at the end. The threads of the block
+// keep their partial sums in registers, side by side over interleaved rows, four columns
+// at a time (LaneSums.h). With alpha zero the kernel reads nothing: y keeps what
+// symv_init_k left.
 template <class T, uploType uplo, boundsType bounds, int NB>
 void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, int incx, T /*beta*/, T* y,
             int incy) {
     static_assert(NB == kSymvRows, "one block owns 64 rows");
     constexpr bool lower = uplo == uploLower;
     constexpr bool tested = bounds == boundsPartial;
-    constexpr int kLine = kQuarter / kSegments;
-    T xOwn[NB], xOther[NB];
-    T tile[kQuarter * kQuarterPitch];
-    T ownPart[NB * kSegments]{};
-    T otherPart[NB * kSegments]{};
+    constexpr int kGroup = 4;
+    if (alpha == T(0)) return;
     const std::int64_t ld = lda, own = std::int64_t(b.blockIdx.x) * NB, blocks = b.gridDim.x;
-
-    auto inRange = [n](std::int64_t i) { return !tested || i < n; };
-
-    // thread k < 64 loads x(r0 + k) and clears the partial sums of line k
-    auto loadX = [&](T* xs, std::int64_t r0, T* sums) {
-        b.threads([&](const gpusim::Thread& t) {
-            const unsigned k = gpusim::Block::linear(t);
-            if (k >= unsigned(NB)) return;
-            const std::int64_t i = r0 + k;
-            xs[k] = inRange(i) ? x[i * incx] : T(0);
-            if (sums != nullptr) std::fill(sums + k * kSegments, sums + (k + 1) * kSegments, T(0));
-        });
+    // rows of the 64-row block starting at r0 that lie inside the matrix
+    auto rowsFrom = [n](std::int64_t r0) { return tested ? int(std::min<std::int64_t>(NB, n - r0)) : NB; };
+    auto load = [&](T* xs, std::int64_t r0, int count) {
+        for (int k = 0; k < count; ++k) xs[k] = x[(r0 + k) * incx];
+    };
+    auto addToY = [&](std::int64_t r0, const T* sums, int count) {
+        for (int k = 0; k < count; ++k) atomicAddElement(y + (r0 + k) * incy, alpha * sums[k]);
+    };
+    // For the columns c of a block whose runs start at row r0 of A: w += A(run, c) s(c)
+    // and out(c) += A(run, c)^H v, in groups of four columns.
+    auto pass = [&](std::int64_t r0, std::int64_t c0, int columns, const T* v, const T* s, T* w, int rows, T* out) {
+        const T* runs[NB];
+        for (int c = 0; c < columns; ++c) runs[c] = A + r0 + (c0 + c) * ld;
+        T sums[NB];
+        int c = 0;
+        for (; c + kGroup <= columns; c += kGroup) vexa::lanes::dotsAxpy<kGroup>(runs + c, v, s + c, w, rows, sums + c);
+        for (; c < columns; ++c) vexa::lanes::dotsAxpy<1>(runs + c, v, s + c, w, rows, sums + c);
+        for (c = 0; c < columns; ++c) out[c] += sums[c];
     };
 
-    // The quarter at (row0, col0): as stored, or, on the diagonal, completed from the
-    // stored triangle (imaginary parts of the diagonal taken as zero).
-    auto loadQuarter = [&](std::int64_t row0, std::int64_t col0, auto diagonalTag) {
-        constexpr bool diagonal = decltype(diagonalTag)::value;
-        b.threads([&](const gpusim::Thread& t) {
-            for (unsigned e = gpusim::Block::linear(t); e < unsigned(kQuarter * kQuarter); e += kSymvThreads) {
-                const int r = int(e % kQuarter), c = int(e / kQuarter);
-                const std::int64_t i = row0 + r, j = col0 + c;
-                T v = T(0);
-                if (inRange(i) && inRange(j)) {
-                    if (!diagonal || (r != c && (r > c) == lower))
-                        v = A[i + j * ld];
-                    else if (r == c)
-                        v = T(vexa::realPart(A[i + j * ld]));
-                    else
-                        v = vexa::conj(A[j + i * ld]);
-                }
-                tile[r * kQuarterPitch + c] = v;
-            }
-        });
-    };
-    const std::true_type onDiagonal;
-    const std::false_type offDiagonal;
+    const int ownRows = rowsFrom(own);
+    T xOwn[NB], ownSum[NB]{};
+    load(xOwn, own, ownRows);
 
-    // rowSums(r) += tile(r, :) xCols; colSums(c) += tile(:, c)^H xRows (when asked)
-    auto multiplyQuarter = [&](const T* xCols, T* rowSums, const T* xRows, T* colSums) {
-        b.threads([&](const gpusim::Thread& t) {
-            const int k = int(gpusim::Block::linear(t));
-            const int line = k % kQuarter, segment = (k / kQuarter) % kSegments;
-            const int from = segment * kLine;
-            T s = T(0);
-            if (k < kSymvThreads / 2) {
-                for (int c = from; c < from + kLine; ++c) s += tile[line * kQuarterPitch + c] * xCols[c];
-                rowSums[line * kSegments + segment] += s;
-            } else if (colSums != nullptr) {
-                for (int r = from; r < from + kLine; ++r) s += vexa::conj(tile[r * kQuarterPitch + line]) * xRows[r];
-                colSums[line * kSegments + segment] += s;
-            }
-        });
-    };
-
-    // thread k < 64 adds alpha times the sum of line k into y(r0 + k)
-    auto addToY = [&](std::int64_t r0, const T* sums) {
-        b.threads([&](const gpusim::Thread& t) {
-            const unsigned k = gpusim::Block::linear(t);
-            if (k >= unsigned(NB)) return;
-            const std::int64_t i = r0 + k;
-            if (!inRange(i)) return;
-            T s = sums[k * kSegments];
-            for (int seg = 1; seg < kSegments; ++seg) s += sums[k * kSegments + seg];
-            atomicAddElement(y + i * incy, alpha * s);
-        });
-    };
-
-    loadX(xOwn, own, nullptr);
-
-    // diagonal block: A11 x1 and A22 x2 from the completed diagonal quarters ...
-    for (int q = 0; q < 2; ++q) {
-        loadQuarter(own + q * kQuarter, own + q * kQuarter, onDiagonal);
-        multiplyQuarter(xOwn + q * kQuarter, ownPart + q * kQuarter * kSegments, nullptr, nullptr);
-    }
-    // ... and the stored off-diagonal quarter with its mirror: A21 x1 and A21^H x2
-    // (lower), A12 x2 and A12^H x1 (upper)
-    {
-        const int qr = lower ? 1 : 0, qc = 1 - qr;
-        loadQuarter(own + qr * kQuarter, own + qc * kQuarter, offDiagonal);
-        multiplyQuarter(xOwn + qc * kQuarter, ownPart + qr * kQuarter * kSegments, xOwn + qr * kQuarter,
-                        ownPart + qc * kQuarter * kSegments);
+    // diagonal block: column c of the stored triangle below (lower) or above (upper) the
+    // diagonal element, which counts with its real part only
+    for (int c = 0; c < ownRows; ++c) {
+        const T* a = A + own + (own + c) * ld;
+        const int from = lower ? c + 1 : 0, to = lower ? ownRows : c;
+        pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c);
+        ownSum[c] += T(vexa::realPart(a[c])) * xOwn[c];
     }
 
     // off-diagonal blocks: lower A(other, own), upper A(own, other)
     for (std::int64_t ob = b.blockIdx.x + 1; ob < blocks; ++ob) {
         const std::int64_t other = ob * NB;
-        loadX(xOther, other, otherPart);
-        for (int qr = 0; qr < 2; ++qr)
-            for (int qc = 0; qc < 2; ++qc) {
-                if (lower) {
-                    // y(other) += A(other, own) x(own); own sums += A(other, own)^H x(other)
-                    loadQuarter(other + qr * kQuarter, own + qc * kQuarter, offDiagonal);
-                    multiplyQuarter(xOwn + qc * kQuarter, otherPart + qr * kQuarter * kSegments,
-                                    xOther + qr * kQuarter, ownPart + qc * kQuarter * kSegments);
-                } else {
-                    // own sums += A(own, other) x(other); y(other) += A(own, other)^H x(own)
-                    loadQuarter(own + qr * kQuarter, other + qc * kQuarter, offDiagonal);
-                    multiplyQuarter(xOther + qc * kQuarter, ownPart + qr * kQuarter * kSegments,
-                                    xOwn + qr * kQuarter, otherPart + qc * kQuarter * kSegments);
-                }
-            }
-        addToY(other, otherPart);
+        const int otherRows = rowsFrom(other);
+        T xOther[NB], otherSum[NB]{};
+        load(xOther, other, otherRows);
+        if (lower)
+            // other sums += A(other, own) x(own); own sums += A(other, own)^H x(other)
+            pass(other, own, ownRows, xOther, xOwn, otherSum, otherRows, ownSum);
+        else
+            // own sums += A(own, other) x(other); other sums += A(own, other)^H x(own)
+            pass(own, other, otherRows, xOwn, xOther, ownSum, ownRows, otherSum);
+        addToY(other, otherSum, otherRows);
     }
-    addToY(own, ownPart);
+    addToY(own, ownSum, ownRows);
 }
 
 // ---- Launchers ---------------------------------------------------------------------

@@ -27,9 +27,10 @@ void checkRank2k(const char* transSet, char& uplo, char& trans, int n, int k, co
     if (lda < rows) throwArgumentError(-7);
     if (ldb < rows) throwArgumentError(-9);
     if (ldc < n) throwArgumentError(-12);
-    if (n == 0 || k == 0) return;
-    if (a == nullptr) throwArgumentError(-6);
-    if (b == nullptr) throwArgumentError(-8);
+    if (n == 0) return;
+    // With k = 0 the update still scales C, but reads neither A nor B.
+    if (k > 0 && a == nullptr) throwArgumentError(-6);
+    if (k > 0 && b == nullptr) throwArgumentError(-8);
     if (c == nullptr) throwArgumentError(-11);
 }
 
@@ -119,7 +120,8 @@ void her2k(char uplo, char trans, int n, int k, T alpha, const T* a, int lda, co
     if (n >= kRecursionOrder && k >= kRecursionOrder)
         her2kRecursive<T>(uplo, trans, n, k, alpha, conj(alpha), a, lda, b, ldb, beta, c, ldc);
     else
-        cublasCall::her2k(uplo, trans, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
+        cublasCall::her2k(uplo, trans, n, k, alpha, a, deviceLeadingDimension(lda), b, deviceLeadingDimension(ldb),
+                          beta, c, deviceLeadingDimension(ldc));
 }
 
 template <class T>
@@ -129,7 +131,8 @@ void syr2k(char uplo, char trans, int n, int k, T alpha, const T* a, int lda, co
     if (n >= kRecursionOrder && k >= kRecursionOrder)
         syr2kRecursive<T>(uplo, trans, n, k, alpha, a, lda, b, ldb, beta, c, ldc);
     else
-        cublasCall::her2k(uplo, blasTrans<T>(trans), n, k, alpha, a, lda, b, ldb, realPart(beta), c, ldc);
+        cublasCall::her2k(uplo, blasTrans<T>(trans), n, k, alpha, a, deviceLeadingDimension(lda), b,
+                          deviceLeadingDimension(ldb), realPart(beta), c, deviceLeadingDimension(ldc));
 }
 
 template <class T>

@@ -20,7 +20,8 @@ namespace vexa {
 
 // Argument checks shared by the four element types; uplo and trans are upper-cased in
 // place and the first failing test raises the argument error. Leading dimensions are
-// compared with the sizes themselves (0 passes for an empty update).
+// compared with the sizes themselves (0 passes for an empty update). No pointer is
+// tested for n = 0, and only C for k = 0.
 void her2kCheckArgs(char& uplo, char& trans, int n, int k, const void* a, int lda, const void* b, int ldb,
                     const void* c, int ldc);
 void syr2kCheckArgs(char& uplo, char& trans, int n, int k, const void* a, int lda, const void* b, int ldb,

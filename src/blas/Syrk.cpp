@@ -29,8 +29,9 @@ void checkRankK(const char* transSet, char& uplo, char& trans, int n, int k, con
     if (k < 0) throwArgumentError(-4);
     if (lda < std::max(1, trans == 'N' ? n : k)) throwArgumentError(-7);
     if (ldc < std::max(1, n)) throwArgumentError(-10);
-    if (n == 0 || k == 0) return;
-    if (a == nullptr) throwArgumentError(-6);
+    if (n == 0) return;
+    // With k = 0 the update still scales C, but does not read A.
+    if (k > 0 && a == nullptr) throwArgumentError(-6);
     if (c == nullptr) throwArgumentError(-9);
 }
 

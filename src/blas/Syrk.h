@@ -20,7 +20,7 @@ namespace vexa {
 
 // Argument checks shared by the four element types. uplo and trans are upper-cased in
 // place; the first failing test raises the argument error (status 7, info = minus the
-// argument's position). Pointers are only tested for null, and not for an empty update.
+// argument's position). Pointers are only tested for null: none for n = 0, only C for k = 0.
 void syrkCheckArgs(char& uplo, char& trans, int n, int k, const void* a, int lda, const void* c, int ldc);
 void herkCheckArgs(char& uplo, char& trans, int n, int k, const void* a, int lda, const void* c, int ldc);
 

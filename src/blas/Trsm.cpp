@@ -46,6 +46,12 @@ void trsmRecursive(char side, char uplo, char transa, char diag, int m, int n, T
     // A11 first: op(A) lower triangular on the left, upper triangular on the right.
     const bool leadingFirst = left == (lower == notrans);
     const T one(1), minusOne(-1);
+    // With alpha zero the solution is zero and A is not referenced: one device BLAS
+    // call sets B without the off-diagonal products, which would multiply A by it.
+    if (alpha == T(0)) {
+        cublasCall::trsm(side, uplo, transa, diag, m, n, alpha, a, lda, b, ldb);
+        return;
+    }
     for (;;) {
         const int nb = trsmBlockSize<T>();
         const int d = left ? m : n;

@@ -6,8 +6,15 @@
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <cuda_runtime.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -35,8 +42,8 @@ using Handle = ManagedMemory<T, CudaAllocator>;
 template <class T>
 using Handles = std::vector<Handle<T>>;
 
-// The pools of one element type, keyed by kernel thread id. An entry, once made, is
-// never removed; it is only emptied.
+// The pools of one element type, keyed by kernel thread id. An entry is emptied by the
+// thread's buffer release and removed when the thread ends or the library shuts down.
 template <class T>
 struct TypePools {
     std::map<int, Handles<T>> buffers;
@@ -60,6 +67,17 @@ template <> TypePools<float>& pools() { return floatPools; }
 template <> TypePools<double>& pools() { return doublePools; }
 template <> TypePools<vexa::Complex<float>>& pools() { return complexFloatPools; }
 template <> TypePools<vexa::Complex<double>>& pools() { return complexDoublePools; }
+
+// Calls f(T{}) for each of the six pooled types, in the order of the release.
+template <class F>
+void forEachPoolType(F&& f) {
+    f(int{});
+    f(unsigned{});
+    f(float{});
+    f(double{});
+    f(vexa::Complex<float>{});
+    f(vexa::Complex<double>{});
+}
 
 // Idle: the pool's own handle is the only one.
 template <class T>
@@ -105,27 +123,95 @@ int freeScalarSlot(const Handles<T>& views, const Handle<T>& array) {
     return it == taken.end() ? -1 : static_cast<int>(it - taken.begin());
 }
 
+// Drops the idle buffers of thread `id`; with `forget`, also the entry once it is empty.
+// Called with poolMutex held.
 template <class T>
-void freeIdleBuffers() {
-    boost::mutex::scoped_lock lock(poolMutex);
+void freeIdleBuffers(int id, bool forget) {
     auto& buffers = pools<T>().buffers;
-    const auto entry = buffers.find(vexa::currentThreadId());
-    if (entry != buffers.end()) removeIdle(entry->second);
+    const auto entry = buffers.find(id);
+    if (entry == buffers.end()) return;
+    removeIdle(entry->second);
+    if (forget && entry->second.empty()) buffers.erase(entry);
 }
 
+// Drops the idle scalars of thread `id`, and its scalar array when none is held; with
+// `forget`, also the entries once they are empty. Called with poolMutex held.
 template <class T>
-void freeIdleScalars() {
-    boost::mutex::scoped_lock lock(poolMutex);
-    const int id = vexa::currentThreadId();
+void freeIdleScalars(int id, bool forget) {
     auto& views = pools<T>().scalarViews;
     const auto entry = views.find(id);
     if (entry == views.end()) return;
     removeIdle(entry->second);
-    if (entry->second.empty()) {
-        auto& arrays = pools<T>().scalarArrays;
-        const auto array = arrays.find(id);
-        if (array != arrays.end() && array->second.data() != nullptr) array->second = Handle<T>();
+    if (!entry->second.empty()) return;
+    auto& arrays = pools<T>().scalarArrays;
+    const auto array = arrays.find(id);
+    if (array != arrays.end() && array->second.data() != nullptr) array->second = Handle<T>();
+    if (forget) {
+        views.erase(entry);
+        if (array != arrays.end()) arrays.erase(array);
     }
+}
+
+// Everything idle of thread `id`, every type: buffers first, then scalars.
+void freeIdleOfThread(int id, bool forget) {
+    forEachPoolType([&](auto tag) {
+        boost::mutex::scoped_lock lock(poolMutex);
+        freeIdleBuffers<decltype(tag)>(id, forget);
+    });
+    forEachPoolType([&](auto tag) {
+        boost::mutex::scoped_lock lock(poolMutex);
+        freeIdleScalars<decltype(tag)>(id, forget);
+    });
+}
+
+// Whether the kernel thread `id` still runs in this process.
+bool threadExists(int id) {
+    return syscall(SYS_tgkill, static_cast<long>(getpid()), static_cast<long>(id), 0L) == 0 || errno != ESRCH;
+}
+
+// Drops the idle buffers of type T that belong to threads which no longer exist.
+// Called with poolMutex held.
+template <class T>
+std::size_t freeIdleOfEndedThreads(int self) {
+    std::size_t removed = 0;
+    auto& buffers = pools<T>().buffers;
+    for (auto entry = buffers.begin(); entry != buffers.end();) {
+        if (entry->first != self && !threadExists(entry->first)) {
+            removed += removeIdle(entry->second);
+            if (entry->second.empty()) {
+                entry = buffers.erase(entry);
+                continue;
+            }
+        }
+        ++entry;
+    }
+    return removed;
+}
+
+// Releases the pools of the thread it belongs to when that thread ends: one per thread,
+// made by the thread's first acquire.
+class ThreadPoolsRelease {
+public:
+    ThreadPoolsRelease() : id_(vexa::currentThreadId()) {}
+    ~ThreadPoolsRelease() {
+        try {
+            freeIdleOfThread(id_, true);
+        } catch (...) {
+        }
+    }
+    ThreadPoolsRelease(const ThreadPoolsRelease&) = delete;
+    ThreadPoolsRelease& operator=(const ThreadPoolsRelease&) = delete;
+
+private:
+    const int id_;
+};
+
+void releaseWhenThreadEnds() {
+    // The runtime's own state of this thread is made first, so that it is destroyed after
+    // the release, which frees device memory through it.
+    cudaPeekAtLastError();
+    static thread_local ThreadPoolsRelease release;
+    (void)release;
 }
 
 }  // namespace
@@ -135,9 +221,11 @@ typename DeviceBufferPool<T>::Buffer DeviceBufferPool<T>::acquire(int n) {
     if (n < 0) throw std::runtime_error("Memory Pool: bad request");
     if (n == 0) return Buffer();
     n = std::max(n, PoolSizes<T>::minimumRequest);
+    releaseWhenThreadEnds();
 
     boost::mutex::scoped_lock lock(poolMutex);
-    Handles<T>& buffers = pools<T>().buffers[vexa::currentThreadId()];
+    const int id = vexa::currentThreadId();
+    Handles<T>& buffers = pools<T>().buffers[id];
     if (buffers.empty()) seed(buffers);
     if (const Handle<T>* best = bestFit(buffers, static_cast<std::uint64_t>(n))) return *best;
     for (;;) {
@@ -148,7 +236,8 @@ typename DeviceBufferPool<T>::Buffer DeviceBufferPool<T>::acquire(int n) {
             // Handled here: the failed allocation must not be reported again by the
             // call's closing check once the retry succeeds.
             cudaGetLastError();
-            if (removeIdle(buffers) == 0) throw;
+            // The thread's own idle buffers, and those that ended threads left behind.
+            if (removeIdle(buffers) + freeIdleOfEndedThreads<T>(id) == 0) throw;
         }
     }
 }
@@ -160,6 +249,7 @@ typename DeviceBufferPool<T>::Buffer DeviceBufferPool<T>::acquireMinimum() {
 
 template <class T>
 typename DeviceScalarPool<T>::Scalar DeviceScalarPool<T>::acquire() {
+    releaseWhenThreadEnds();
     boost::mutex::scoped_lock lock(poolMutex);
     const int id = vexa::currentThreadId();
     Handles<T>& views = pools<T>().scalarViews[id];
@@ -177,18 +267,20 @@ typename DeviceScalarPool<T>::Scalar DeviceScalarPool<T>::acquire() {
 }
 
 void freeThreadBuffers() {
-    freeIdleBuffers<int>();
-    freeIdleBuffers<unsigned>();
-    freeIdleBuffers<float>();
-    freeIdleBuffers<double>();
-    freeIdleBuffers<vexa::Complex<float>>();
-    freeIdleBuffers<vexa::Complex<double>>();
-    freeIdleScalars<int>();
-    freeIdleScalars<unsigned>();
-    freeIdleScalars<float>();
-    freeIdleScalars<double>();
-    freeIdleScalars<vexa::Complex<float>>();
-    freeIdleScalars<vexa::Complex<double>>();
+    freeIdleOfThread(vexa::currentThreadId(), false);
+}
+
+void freeAllThreadBuffers() {
+    std::set<int> ids;
+    {
+        boost::mutex::scoped_lock lock(poolMutex);
+        forEachPoolType([&](auto tag) {
+            const TypePools<decltype(tag)>& typePools = pools<decltype(tag)>();
+            for (const auto& entry : typePools.buffers) ids.insert(entry.first);
+            for (const auto& entry : typePools.scalarViews) ids.insert(entry.first);
+        });
+    }
+    for (int id : ids) freeIdleOfThread(id, true);
 }
 
 #define VEXA_INSTANTIATE(T)            \

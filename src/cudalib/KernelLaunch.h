@@ -47,7 +47,9 @@ template <> struct KernelTypeName<unsigned char> { static constexpr const char* 
 template <class T>
 inline const char* typeName() { return KernelTypeName<T>::value; }
 
-// "base<a, b, ...>": the name an instance is registered (and counted) under.
+// "base<a, b, ...>": the name an instance is registered (and counted) under, for every
+// kernel of the library. A list that ends in a template of its own closes with a space
+// between the two brackets: "MakeRealSingle_k<vexa::Complex<float> >".
 inline std::string instanceName(const char* base, std::initializer_list<const char*> templateArgs) {
     std::string name(base);
     const char* separator = "<";
@@ -56,7 +58,7 @@ inline std::string instanceName(const char* base, std::initializer_list<const ch
         name += arg;
         separator = ", ";
     }
-    if (templateArgs.size() != 0) name += ">";
+    if (templateArgs.size() != 0) name += name.back() == '>' ? " >" : ">";
     return name;
 }
 

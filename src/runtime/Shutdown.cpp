@@ -44,6 +44,11 @@ VEXA_API void vexaShutdown(void) {
         clearApiHooks();
         unregisterThread();
         if (registeredThreads().empty()) {
+            // Pools of threads that stayed without releasing theirs go too.
+            try {
+                cudalib::freeAllThreadBuffers();
+            } catch (...) {
+            }
             cublasShutdown();
             cublasGetError();
             setLibraryInitialized(false);

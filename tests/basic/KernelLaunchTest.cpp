@@ -21,6 +21,25 @@ TEST_F(LaunchPatternTest, UnitsRegisterAtLoadAndLaunchesCountUnderTheirNames) {
     EXPECT_EQ(closingCheck().status, vexaNoError);
 }
 
+// Every instance name is spelled one way: a template argument list that ends in a
+// template of its own closes with "> >", never ">>".
+TEST_F(LaunchPatternTest, InstanceNamesSpaceOffANestedClosingBracket) {
+    EXPECT_EQ(cudalib::instanceName("MakeRealSingle_k", {"vexa::Complex<float>"}),
+              "MakeRealSingle_k<vexa::Complex<float> >");
+    EXPECT_EQ(cudalib::instanceName("symv_k", {"vexa::Complex<double>", "(uploType)1", "(boundsType)0", "64"}),
+              "symv_k<vexa::Complex<double>, (uploType)1, (boundsType)0, 64>");
+    EXPECT_EQ(cudalib::instanceName("LARFG_k", {"cudalib::StaticOneBlockMap1D<32u>", "float"}),
+              "LARFG_k<cudalib::StaticOneBlockMap1D<32u>, float>");
+    EXPECT_EQ(cudalib::instanceName("lamch_k", {}), "lamch_k");
+    using Z = vexa::Complex<double>;
+    const std::vector<Z> values(3, Z(1, 2));
+    DeviceArray<Z> x(std::vector<Z>(3)), y(values);
+    copyVector<Z>(3, x.get(), 1, y.get(), 1);
+    EXPECT_EQ(closingCheck().status, vexaNoError);
+    EXPECT_EQ(launchesOf("CopyVector_k<cudalib::Map1D, vexa::Complex<double> >"), 1);
+    EXPECT_EQ(launchesOf("CopyVector_k<cudalib::Map1D, vexa::Complex<double>>"), 0);
+}
+
 // A refused step returns normally, runs nothing and is reported only by the closing
 // check, as a runtime error carrying the CUDA error code.
 TEST_F(LaunchPatternTest, RefusedConfigurationOrLaunchRunsNothingAndSurfacesAtTheClosingCheck) {

@@ -28,7 +28,7 @@ TYPED_TEST(MakeRealTest, ClearsOneImaginaryPartAndLeavesRealTypesAlone) {
     expected[1] = makeElement<T>(3, 0);
     EXPECT_EQ(d.download(), expected);
     if constexpr (vexa::isComplex<T>) {
-        EXPECT_EQ(launchesOf(std::string("MakeRealSingle_k<") + cudalib::typeName<T>() + ">"), 2);
+        EXPECT_EQ(launchesOf(std::string("MakeRealSingle_k<") + cudalib::typeName<T>() + " >"), 2);
     } else {
         MakeRealSingle(static_cast<T*>(nullptr));
         MakeRealSingle<T>(nullptr);

@@ -222,9 +222,9 @@ TEST_F(PrecisionCheckTest, KernelsRunUnderTheirRegisteredNames) {
     PrecisionConvert(2, 2, z.get(), 2, c.get(), 2);
     PrecisionConvertTriangular('U', 2, c.get(), 2, z.get(), 2);
     EXPECT_EQ(closingCheck().status, vexaNoError);
-    EXPECT_EQ(launchesOf("PrecisionConvert_k<cudalib::Map2D, vexa::Complex<double>, vexa::Complex<float>>"), 1);
+    EXPECT_EQ(launchesOf("PrecisionConvert_k<cudalib::Map2D, vexa::Complex<double>, vexa::Complex<float> >"), 1);
     EXPECT_EQ(launchesOf("PrecisionConvertTriangular_k<cudalib::TriangularMap2D, vexa::Complex<float>, "
-                         "vexa::Complex<double>>"),
+                         "vexa::Complex<double> >"),
               1);
 }
 

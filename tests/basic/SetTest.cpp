@@ -139,11 +139,11 @@ TEST_F(SetLaunchTest, KernelsRunUnderTheirRegisteredNames) {
     SetTriangularMatrix<0, double>('U', 'N', 2, 2, r.get(), 2);
     SetTriangularMatrix<1, Complex<float>>('L', 2, 2, c.get(), 2);
     EXPECT_EQ(closingCheck().status, vexaNoError);
-    EXPECT_EQ(launchesOf("SetSingle_k<1, vexa::Complex<float>>"), 1);
+    EXPECT_EQ(launchesOf("SetSingle_k<1, vexa::Complex<float> >"), 1);
     EXPECT_EQ(launchesOf("SetVector_k<cudalib::Map1D, 0, double>"), 1);
-    EXPECT_EQ(launchesOf("SetMatrix_k<cudalib::Map2D, 1, vexa::Complex<float>>"), 1);
+    EXPECT_EQ(launchesOf("SetMatrix_k<cudalib::Map2D, 1, vexa::Complex<float> >"), 1);
     EXPECT_EQ(launchesOf("SetTriangularMatrix_k<0, double>"), 1);
-    EXPECT_EQ(launchesOf("SetTriangularMatrix_k<1, vexa::Complex<float>>"), 1);
+    EXPECT_EQ(launchesOf("SetTriangularMatrix_k<1, vexa::Complex<float> >"), 1);
 }
 
 // More than 65535 row tiles do not fit the grid: the runtime refuses the launch, nothing

@@ -72,7 +72,7 @@ TEST_F(SubtractLaunchTest, LettersSelectTheRegisteredKernels) {
     EXPECT_EQ(closingCheck().status, vexaNoError);
     for (const char* kernel : {"SubtractMatrix_NN_k", "SubtractMatrix_NT_k", "SubtractMatrix_TN_k",
                                "SubtractMatrix_TT_k"})
-        EXPECT_EQ(launchesOf(std::string(kernel) + "<vexa::Complex<float>>"), 1) << kernel;
+        EXPECT_EQ(launchesOf(std::string(kernel) + "<vexa::Complex<float> >"), 1) << kernel;
 }
 
 TEST_F(SubtractLaunchTest, OffsetsPast2To31ElementsAreReached) {

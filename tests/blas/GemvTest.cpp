@@ -298,14 +298,18 @@ TEST_F(GemvArgumentTest, DeviceFormRunsItsHooksAroundTheCheck) {
     vexa::clearApiHooks();
 }
 
-// A zero increment passes the library's check and reaches the device BLAS, whose
-// refusal comes back as a BLAS error.
-TEST_F(GemvArgumentTest, DeviceBlasRefusalIsABlasError) {
+// A zero increment is refused by the check before the product, on either path.
+TEST_F(GemvArgumentTest, ZeroIncrementsAreArgumentErrors) {
     const Problem<float> p('T', 6, 4, 1, 1, 1.0f, 1.0f);
     DeviceArray<float> a(p.a), x(p.x), y(p.y);
-    EXPECT_EQ(vexaDeviceSgemv('T', 6, 4, 1.0f, a.get(), p.lda, x.get(), 0, 1.0f, y.get(), 1), vexaBlasError);
-    EXPECT_EQ(vexaGetErrorInfo(), int(CUBLAS_STATUS_INVALID_VALUE));
-    EXPECT_EQ(deviceBlasCalls<float>("gemv"), 1);
+    for (const auto& [trans, incx, incy, info] : {std::tuple{'T', 0, 1, -8}, std::tuple{'N', 1, 0, -11},
+                                                   std::tuple{'C', 0, 0, -8}}) {
+        EXPECT_EQ(vexaDeviceSgemv(trans, 6, 4, 1.0f, a.get(), p.lda, x.get(), incx, 1.0f, y.get(), incy),
+                  vexaArgumentError);
+        EXPECT_EQ(vexaGetErrorInfo(), info);
+    }
+    EXPECT_EQ(deviceBlasCalls<float>("gemv"), 0);
+    EXPECT_EQ(basictest::allLaunches(), 0);
 }
 
 TEST(GemvFrameTest, NotInitialisedRefusesEverything) {

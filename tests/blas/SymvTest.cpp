@@ -23,7 +23,7 @@ std::string symvKernelName(bool lower, bool full) {
 }
 template <class T>
 std::string symvInitName() {
-    return std::string("symv_init_k<") + cudalib::typeName<T>() + ">";
+    return std::string("symv_init_k<") + cudalib::typeName<T>() + (vexa::isComplex<T> ? " >" : ">");
 }
 
 // A problem on host arrays. The triangle that is not stored holds NaN and, for the

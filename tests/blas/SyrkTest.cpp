@@ -42,7 +42,8 @@ TEST(SyrkCheckArgs, FirstFailingArgumentInOrder) {
         {"lda 0 refused for an empty update", 'U', 'N', 0, 5, true, 0, true, 1, -7, -7},
         {"ldc 0 refused for an empty update", 'U', 'N', 0, 5, true, 1, true, 0, -10, -10},
         {"empty: pointers not tested", 'L', 'N', 0, 5, true, 1, true, 1, 0, 0},
-        {"k = 0: pointers not tested", 'L', 'N', 4, 0, true, 4, true, 4, 0, 0},
+        {"k = 0: A not tested", 'L', 'N', 4, 0, true, 4, false, 4, 0, 0},
+        {"k = 0: C is still scaled, so it must be given", 'L', 'N', 4, 0, true, 4, true, 4, -9, -9},
         {"A null", 'L', 'N', 4, 2, true, 4, true, 4, -6, -6},
         {"C null", 'L', 'N', 4, 2, false, 4, true, 4, -9, -9},
     };

@@ -12,6 +12,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -223,6 +225,97 @@ TEST(PoolRelease, BeforeStartUpBufferReleaseDoesNothing) {
     vexaFreeBuffers();
     EXPECT_EQ(vexatest::liveAllocations(), live);
     cudalib::freeThreadBuffers();
+}
+
+}  // namespace
+
+// ---- Pools of ended threads --------------------------------------------------------------
+
+namespace {
+
+// A small QR factorisation through the host form, which takes its work buffers from
+// the calling thread's pools.
+vexaStatus smallGeqrf() {
+    const int m = 120, n = 60;
+    std::vector<float> a(std::size_t(m) * n), tau(n);
+    for (std::size_t k = 0; k < a.size(); ++k) a[k] = float((k * 7919) % 101) / 101.0f - 0.5f;
+    return vexaSgeqrf(m, n, a.data(), m, tau.data());
+}
+
+// Short-lived threads, one call each: every thread's pools go when it ends, so the
+// device memory stays within a budget that a dozen threads' pools would exhaust.
+TEST_F(PoolTest, EndedThreadsLeaveNoBuffersBehind) {
+    const long live = vexatest::liveAllocations();
+    gpusim::control::setMemoryBudget(0, std::size_t(256) << 20);
+    long mostInAThread = 0;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::thread> threads;
+        std::vector<vexaStatus> statuses(4, vexaRuntimeError);
+        std::vector<long> liveInThread(4, 0);
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                statuses[t] = smallGeqrf();
+                liveInThread[t] = vexatest::liveAllocations();
+            });
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < 4; ++t) {
+            ASSERT_EQ(statuses[t], vexaNoError) << "round " << round;
+            mostInAThread = std::max(mostInAThread, liveInThread[t]);
+        }
+        ASSERT_EQ(vexatest::liveAllocations(), live) << "round " << round;
+    }
+    EXPECT_GT(mostInAThread, live);  // the calls did take pooled buffers
+    EXPECT_EQ(smallGeqrf(), vexaNoError);
+}
+
+// The last shut-down releases the pools of every thread, also of one that is still
+// running and never released its own.
+TEST(PoolShutdown, LastShutdownReleasesEveryThreadsPools) {
+    gpusim::control::reset();
+    const long before = vexatest::liveAllocations();
+    ASSERT_EQ(vexaInitialize(), vexaNoError);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool called = false, shutDown = false;
+    std::thread other([&] {
+        EXPECT_EQ(smallGeqrf(), vexaNoError);
+        std::unique_lock<std::mutex> lock(mutex);
+        called = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return shutDown; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return called; });
+    }
+    { const auto mine = FloatPool::acquire(10); }
+    EXPECT_GT(vexatest::liveAllocations(), before);
+    vexaShutdown();
+    EXPECT_EQ(vexatest::liveAllocations(), before);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        shutDown = true;
+    }
+    changed.notify_all();
+    other.join();
+    EXPECT_EQ(vexatest::liveAllocations(), before);
+}
+
+// A thread that ends while another holds one of its buffers leaves that buffer pooled
+// under its id; once idle, a failed allocation of any thread may drop it.
+TEST_F(PoolTest, FailedAllocationDropsIdleBuffersOfEndedThreads) {
+    const long live = vexatest::liveAllocations();
+    FloatPool::Buffer handedOver;
+    std::thread other([&] { handedOver = FloatPool::acquire(10); });
+    other.join();
+    EXPECT_EQ(vexatest::liveAllocations(), live + 1);  // the four idle seeds went with the thread
+    handedOver = FloatPool::Buffer();                   // idle now, in the ended thread's pool
+    EXPECT_EQ(vexatest::liveAllocations(), live + 1);
+    std::vector<FloatPool::Buffer> held;
+    for (int i = 0; i < 5; ++i) held.push_back(FloatPool::acquire(10));  // nothing of this thread is idle
+    gpusim::control::failNextAllocations(1);
+    EXPECT_EQ(vexa::deviceEntry<float>([&] { held.push_back(FloatPool::acquire(10)); }), vexaNoError);
+    EXPECT_EQ(vexatest::liveAllocations(), live + 6);  // the ended thread's buffer made room
 }
 
 }  // namespace
