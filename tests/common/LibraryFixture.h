@@ -45,12 +45,10 @@ private:
     long liveAtStart_ = 0;
 };
 
-// A device of the given compute capability (double precision from 1.3 on).
+// A device of the given compute capability with its generation's limits (double
+// precision from 1.3 on).
 inline cudaDeviceProp deviceOfCapability(int major, int minor) {
-    cudaDeviceProp p = gpusim::control::defaultDeviceProperties();
-    p.major = major;
-    p.minor = minor;
-    return p;
+    return gpusim::control::devicePropertiesOfCapability(major, minor);
 }
 
 // API hooks that write their names into a trace; cleared again on destruction.
