@@ -58,7 +58,7 @@ void dsymv_(const char*, const int*, const double*, const double*, const int*, c
 namespace {
 
 int repetitions = 3;
-double sgemmRate = 0;  // GF/s of the direct sgemm at the size last measured
+double sgemmRate = 0;  // GF/s of the direct sgemm at the largest size, measured first
 
 template <class T>
 std::vector<T> randomMatrix(std::size_t n, unsigned seed, bool dominant = false, int order = 0) {
@@ -167,7 +167,7 @@ void benchGemm(const char* name, int n) {
     });
     cudaFree(da), cudaFree(db), cudaFree(dc);
     const double flops = (std::is_same_v<T, cf> || std::is_same_v<T, cd> ? 8.0 : 2.0) * n * double(n) * n;
-    if (std::strcmp(name, "sgemm") == 0) sgemmRate = flops / direct * 1e-9;
+    if (sgemmRate == 0) sgemmRate = flops / direct * 1e-9;  // the first line: sgemm at the largest size
     row(name, std::to_string(n), flops, direct, host, device);
 }
 
@@ -324,8 +324,6 @@ int main(int argc, char** argv) {
         benchGemm<cf>("cgemm", n);
         benchGemm<cd>("zgemm", n);
     }
-    const double limit = sgemmRate;
-    (void)limit;
     const std::vector<int> luSizes = quick ? std::vector<int>{1024, 2048} : std::vector<int>{1024, 4096, 8192};
     for (int n : luSizes) {
         benchGetrf<float>("sgetrf", n, n);

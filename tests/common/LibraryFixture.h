@@ -21,11 +21,13 @@ namespace vexatest {
 inline long liveAllocations() { return gpusim::control::counters().liveAllocations; }
 
 // A started library on the default device (compute capability 2.0) unless the test picks
-// another in configureDevice(); no device memory may be left behind.
+// another in configureDevice(); no device memory may be left behind, and freed device
+// pages become inaccessible at once (a kernel touching them faults).
 class StartedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         gpusim::control::reset();
+        gpusim::control::setStrictMemory(true);
         configureDevice();
         ASSERT_EQ(vexaInitialize(), vexaNoError);
         afterStart();
