@@ -22,6 +22,10 @@ namespace control {
 // The properties of the default device: compute capability 2.0, double precision,
 // copy/kernel overlap, 4 GiB of memory, limits of that generation.
 GPUSIM_API cudaDeviceProp defaultDeviceProperties();
+// The default device as one of compute capability major.minor, with the limits of that
+// generation: 1.x has 512 threads per block and 16 KB of shared memory (2.x: 1024 and
+// 48 KB). Launches are held to the generation's limits whatever the table says.
+GPUSIM_API cudaDeviceProp devicePropertiesOfCapability(int major, int minor);
 // Replaces the device table (an empty table means "no device": cudaGetDeviceCount
 // reports 0 and device calls fail with cudaErrorNoDevice).
 GPUSIM_API void setDevices(const std::vector<cudaDeviceProp>& devices);
@@ -45,8 +49,15 @@ GPUSIM_API void failDeviceProperties(cudaError_t error);
 // would take the device past it fails with cudaErrorMemoryAllocation.
 GPUSIM_API void setMemoryBudget(int device, std::size_t bytes);
 // Checking mode: new device and page-locked allocations are filled with 0xFF bytes
-// (a NaN in every floating type) instead of zeros, so reads of unset memory show.
+// (a NaN in every floating type), so reads of unset memory show. Otherwise a device
+// allocation holds zeros when its pages are new and what was left there when they are
+// reused (as on a device).
 GPUSIM_API void setPoison(bool on);
+// Strict mode (off by default): a freed device allocation's pages become inaccessible
+// at once, so a kernel that touches freed memory faults. Otherwise freed pages are kept
+// (up to 1 GiB) for later allocations of about their size; either way a freed pointer is
+// no live allocation, and copies, launches and BLAS calls given one are refused.
+GPUSIM_API void setStrictMemory(bool on);
 
 // ---- Failure injection ----------------------------------------------------------
 
@@ -91,13 +102,22 @@ GPUSIM_API void setPendingError(cudaError_t error);
 // ---- Executor -------------------------------------------------------------------
 
 enum class Executor {
-    Eager,     // every operation runs when issued (default)
-    Deferred,  // work on a non-null stream runs only when something waits for it
+    Eager,       // every operation runs when issued
+    Deferred,    // work on a non-null stream runs only when something waits for it
+    Concurrent,  // stream work runs on device threads, one per stream, in issue order,
+                 // while the host goes on (default). Null-stream work waits for the work
+                 // issued before it on every stream, later stream work for it.
 };
-// Switching finishes all queued work first.
+// Threads the simulated device runs the blocks of a launch on (default, and with 0:
+// all cores but one). A launch spreads over as many of them as its work pays for.
+GPUSIM_API void setDeviceThreads(unsigned threads);
+GPUSIM_API unsigned deviceThreads();
+// Switching finishes all queued work first. reset() returns to the default executor:
+// concurrent, or the one the environment variable GPUSIM_EXECUTOR names (eager,
+// deferred, concurrent), so that a whole test suite can run under each.
 GPUSIM_API void setExecutor(Executor executor);
 GPUSIM_API Executor executor();
-// Operations queued and not yet run, over all streams (deferred executor).
+// Operations queued and not yet finished, over all streams.
 GPUSIM_API std::size_t queuedOperations();
 
 // ---- Counters -------------------------------------------------------------------
@@ -122,10 +142,10 @@ GPUSIM_API long launches(const std::string& deviceName);
 
 // ---- Reset ----------------------------------------------------------------------
 
-// Back to the defaults between tests: finishes queued work, eager executor, the
-// default device table and versions, no budget override, poison off, no failure
-// injected, counters zeroed; for the calling thread also no pending error, no
-// pending configuration, device 0 and "device not used yet". Live allocations,
+// Back to the defaults between tests: finishes queued work, the default executor, the
+// default device table, versions and threads, no budget override, poison and strict
+// mode off, no failure injected, counters zeroed; for the calling thread also no pending
+// error, no pending configuration, device 0 and "device not used yet". Live allocations,
 // streams and registered kernels are left alone. The device BLAS is reset too.
 GPUSIM_API void reset();
 

@@ -1,5 +1,6 @@
 // Device memory: a large reserved virtual range of its own, pages committed per
-// allocation with an uncommitted guard gap after each, and the registry of live
+// allocation with an uncommitted guard gap after each (freed pages kept for reuse
+// outside strict mode), and the registry of live
 // allocations that lets every copy, launch and BLAS call tell device from host memory.
 #ifndef GPUSIM_ADDRESS_SPACE_H
 #define GPUSIM_ADDRESS_SPACE_H
@@ -26,6 +27,8 @@ Region classify(const void* ptr, std::size_t bytes);
 cudaError_t allocateDevice(void** ptr, std::size_t bytes, int device);
 // Frees the allocation that starts at ptr; cudaErrorInvalidDevicePointer for anything else.
 cudaError_t freeDevice(void* ptr);
+// Strict mode: freed pages become inaccessible at once instead of being kept for reuse.
+void setStrictMemory(bool on);
 
 }  // namespace gpusim
 

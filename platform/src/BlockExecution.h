@@ -8,6 +8,11 @@ namespace gpusim {
 
 void runBlocks(BlockRunner runner, const unsigned char* args, const LaunchShape& shape);
 
+// Threads the device runs blocks on (the launching one included); 0 restores the
+// default, all cores but one.
+void setDeviceThreads(unsigned threads);
+unsigned deviceThreads();
+
 }  // namespace gpusim
 
 #endif

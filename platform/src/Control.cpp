@@ -2,6 +2,8 @@
 #include "gpusim_control.h"
 #include "gpusim_cublas_control.h"
 
+#include "AddressSpace.h"
+#include "BlockExecution.h"
 #include "ControlState.h"
 #include "Devices.h"
 #include "Executor.h"
@@ -25,6 +27,7 @@ Injection* ControlState::injection(int kind) {
 namespace control {
 
 cudaDeviceProp defaultDeviceProperties() { return defaultProperties(); }
+cudaDeviceProp devicePropertiesOfCapability(int major, int minor) { return propertiesOfCapability(major, minor); }
 
 void setDevices(const std::vector<cudaDeviceProp>& list) {
     DeviceTable& t = devices();
@@ -57,6 +60,7 @@ void setMemoryBudget(int device, std::size_t bytes) {
 }
 
 void setPoison(bool on) { controls().poison = on; }
+void setStrictMemory(bool on) { gpusim::setStrictMemory(on); }
 
 void failNextAllocations(int count, cudaError_t error) { controls().allocation.arm(0, count, error); }
 void failNextHostAllocations(int count, cudaError_t error) { controls().hostAllocation.arm(0, count, error); }
@@ -104,13 +108,14 @@ long calls(Operation operation) {
 
 void setPendingError(cudaError_t error) { threadState().pending = error; }
 
-void setExecutor(Executor executor) {
-    setExecutorMode(executor == Executor::Deferred ? ExecMode::Deferred : ExecMode::Eager);
-}
+void setExecutor(Executor executor) { setExecutorMode(static_cast<ExecMode>(static_cast<int>(executor))); }
 
-Executor executor() { return executorMode() == ExecMode::Deferred ? Executor::Deferred : Executor::Eager; }
+Executor executor() { return static_cast<Executor>(static_cast<int>(executorMode())); }
 
 std::size_t queuedOperations() { return queuedCount(); }
+
+void setDeviceThreads(unsigned threads) { gpusim::setDeviceThreads(threads); }
+unsigned deviceThreads() { return gpusim::deviceThreads(); }
 
 Counters counters() {
     ControlState& c = controls();
@@ -141,10 +146,12 @@ long launches(const std::string& deviceName) {
 }
 
 void reset() {
-    setExecutorMode(ExecMode::Eager);  // finishes queued work
+    setExecutorMode(defaultExecutorMode());  // finishes queued work
     resetDevices();
     ControlState& c = controls();
     c.poison = false;
+    gpusim::setStrictMemory(false);
+    gpusim::setDeviceThreads(0);
     for (int kind = 0; kind <= static_cast<int>(Operation::DeviceBlas); ++kind) {
         c.injection(kind)->clear();
         c.injection(kind)->resetSeen();

@@ -41,9 +41,13 @@ cudaError_t begin(int kind, cudaStream_t stream) {
     return cudaSuccess;
 }
 
+// A synchronous copy runs on the calling thread once the work before it is done; so
+// does, under the concurrent executor, an asynchronous copy whose host side is not
+// page-locked (the caller may reuse that memory as soon as the call returns). Others
+// are stream work.
 template <class F>
-void issue(cudaStream_t stream, F op) {
-    if (defers(stream)) {
+void issue(cudaStream_t stream, bool runsNow, F op) {
+    if (!runsNow && defers(stream)) {
         enqueue(stream, std::function<void()>(std::move(op)));
     } else {
         beforeImmediate(stream);
@@ -51,19 +55,26 @@ void issue(cudaStream_t stream, F op) {
     }
 }
 
-cudaError_t copy1D(void* dst, const void* src, std::size_t count, int code, cudaStream_t stream) {
+// True when the host sides of an asynchronous copy are page-locked.
+bool hostSidesLocked(cudaMemcpyKind kind, const void* dst, std::size_t dspan, const void* src, std::size_t sspan) {
+    return (dstOnDevice(kind) || isPageLocked(dst, dspan)) && (srcOnDevice(kind) || isPageLocked(src, sspan));
+}
+
+cudaError_t copy1D(void* dst, const void* src, std::size_t count, int code, cudaStream_t stream, bool synchronous) {
     if (cudaError_t e = begin(code, stream)) return e;
     auto kind = static_cast<cudaMemcpyKind>(code);
     if (count == 0) return cudaSuccess;
     if (cudaError_t e = checkSide(dst, count, dstOnDevice(kind))) return e;
     if (cudaError_t e = checkSide(src, count, srcOnDevice(kind))) return e;
     countCopy(kind, count);
-    issue(stream, [dst, src, count] { std::memmove(dst, src, count); });
+    const bool runsNow = synchronous || (executorMode() == ExecMode::Concurrent &&
+                                         !hostSidesLocked(kind, dst, count, src, count));
+    issue(stream, runsNow, [dst, src, count] { std::memmove(dst, src, count); });
     return cudaSuccess;
 }
 
 cudaError_t copy2D(void* dst, std::size_t dpitch, const void* src, std::size_t spitch, std::size_t width,
-                   std::size_t height, int code, cudaStream_t stream) {
+                   std::size_t height, int code, cudaStream_t stream, bool synchronous) {
     if (cudaError_t e = begin(code, stream)) return e;
     auto kind = static_cast<cudaMemcpyKind>(code);
     std::size_t maxPitch = deviceProperties(threadState().device).memPitch;
@@ -78,7 +89,9 @@ cudaError_t copy2D(void* dst, std::size_t dpitch, const void* src, std::size_t s
     if (cudaError_t e = checkSide(dst, dspan, dstOnDevice(kind))) return e;
     if (cudaError_t e = checkSide(src, sspan, srcOnDevice(kind))) return e;
     countCopy(kind, static_cast<unsigned long long>(width) * height);
-    issue(stream, [=] {
+    const bool runsNow = synchronous || (executorMode() == ExecMode::Concurrent &&
+                                         !hostSidesLocked(kind, dst, dspan, src, sspan));
+    issue(stream, runsNow, [=] {
         auto* d = static_cast<unsigned char*>(dst);
         const auto* s = static_cast<const unsigned char*>(src);
         if (dpitch == width && spitch == width) {
@@ -95,22 +108,22 @@ cudaError_t copy2D(void* dst, std::size_t dpitch, const void* src, std::size_t s
 extern "C" {
 
 cudaError_t cudaMemcpy(void* dst, const void* src, size_t count, enum cudaMemcpyKind kind) {
-    return fail(copy1D(dst, src, count, kindCode(kind), nullptr));
+    return fail(copy1D(dst, src, count, kindCode(kind), nullptr, true));
 }
 
 cudaError_t cudaMemcpyAsync(void* dst, const void* src, size_t count, enum cudaMemcpyKind kind,
                             cudaStream_t stream) {
-    return fail(copy1D(dst, src, count, kindCode(kind), stream));
+    return fail(copy1D(dst, src, count, kindCode(kind), stream, false));
 }
 
 cudaError_t cudaMemcpy2D(void* dst, size_t dpitch, const void* src, size_t spitch, size_t width, size_t height,
                          enum cudaMemcpyKind kind) {
-    return fail(copy2D(dst, dpitch, src, spitch, width, height, kindCode(kind), nullptr));
+    return fail(copy2D(dst, dpitch, src, spitch, width, height, kindCode(kind), nullptr, true));
 }
 
 cudaError_t cudaMemcpy2DAsync(void* dst, size_t dpitch, const void* src, size_t spitch, size_t width,
                               size_t height, enum cudaMemcpyKind kind, cudaStream_t stream) {
-    return fail(copy2D(dst, dpitch, src, spitch, width, height, kindCode(kind), stream));
+    return fail(copy2D(dst, dpitch, src, spitch, width, height, kindCode(kind), stream, false));
 }
 
 }

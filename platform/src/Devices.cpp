@@ -40,6 +40,24 @@ cudaDeviceProp defaultProperties() {
     return p;
 }
 
+GenerationLimits generationLimits(int major, int minor) {
+    if (major == 1) return {512, {512, 512, 64}, 16 * 1024, minor >= 2 ? 16384 : 8192};
+    return {1024, {1024, 1024, 64}, 48 * 1024, 32768};
+}
+
+cudaDeviceProp propertiesOfCapability(int major, int minor) {
+    cudaDeviceProp p = defaultProperties();
+    const GenerationLimits limits = generationLimits(major, minor);
+    p.major = major;
+    p.minor = minor;
+    p.maxThreadsPerBlock = limits.threadsPerBlock;
+    for (int i = 0; i < 3; ++i) p.maxThreadsDim[i] = limits.threadsDim[i];
+    p.sharedMemPerBlock = limits.sharedPerBlock;
+    p.regsPerBlock = limits.registersPerBlock;
+    if (major == 1) p.concurrentKernels = 0;
+    return p;
+}
+
 namespace {
 
 DeviceTable* makeTable() {

@@ -29,6 +29,18 @@ struct DeviceTable {
 
 DeviceTable& devices();
 cudaDeviceProp defaultProperties();
+
+// The resource limits of a compute capability's generation: 1.x has 512 threads per
+// block (512 x 512 x 64) and 16 KB of shared memory, 2.x 1024 (1024 x 1024 x 64) and 48 KB.
+struct GenerationLimits {
+    int threadsPerBlock;
+    int threadsDim[3];
+    std::size_t sharedPerBlock;
+    int registersPerBlock;
+};
+GenerationLimits generationLimits(int major, int minor);
+// The default device with the capability and limits of major.minor.
+cudaDeviceProp propertiesOfCapability(int major, int minor);
 // Restores the default table and versions (budgets too; usage is left as it is).
 void resetDevices();
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <cstdint>
+#include <map>
 
 using namespace gpusim;
 
@@ -16,7 +17,7 @@ namespace {
 
 struct PinnedRegistry {
     std::mutex mutex;
-    std::unordered_set<void*> live;
+    std::map<std::uintptr_t, std::size_t> live;  // start and size of each allocation
 };
 
 PinnedRegistry& pinned() {
@@ -27,6 +28,20 @@ PinnedRegistry& pinned() {
 constexpr std::size_t kPage = 4096;
 
 }  // namespace
+
+namespace gpusim {
+
+bool isPageLocked(const void* ptr, std::size_t bytes) {
+    const auto p = reinterpret_cast<std::uintptr_t>(ptr);
+    PinnedRegistry& r = pinned();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.live.upper_bound(p);
+    if (it == r.live.begin()) return false;
+    --it;
+    return p - it->first <= it->second && bytes <= it->second - (p - it->first);
+}
+
+}  // namespace gpusim
 
 extern "C" {
 
@@ -44,7 +59,7 @@ cudaError_t cudaMallocHost(void** ptr, size_t size) {
     {
         PinnedRegistry& r = pinned();
         std::lock_guard<std::mutex> lock(r.mutex);
-        r.live.insert(p);
+        r.live.emplace(reinterpret_cast<std::uintptr_t>(p), size);
     }
     controls().liveHostAllocations.fetch_add(1);
     *ptr = p;
@@ -58,7 +73,7 @@ cudaError_t cudaFreeHost(void* ptr) {
     {
         PinnedRegistry& r = pinned();
         std::lock_guard<std::mutex> lock(r.mutex);
-        if (r.live.erase(ptr) == 0) return fail(cudaErrorInvalidValue);
+        if (r.live.erase(reinterpret_cast<std::uintptr_t>(ptr)) == 0) return fail(cudaErrorInvalidValue);
     }
     std::free(ptr);
     controls().liveHostAllocations.fetch_sub(1);

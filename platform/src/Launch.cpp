@@ -9,6 +9,7 @@
 #include "ThreadState.h"
 #include "internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,19 +19,23 @@ namespace {
 
 bool withinLimit(unsigned value, int limit) { return value >= 1 && value <= static_cast<unsigned>(limit); }
 
+// The device's limits, never beyond those of its capability's generation (a table entry
+// that only changed the capability still refuses what such a device refuses).
 cudaError_t checkGeometry(const LaunchConfig& c, const KernelEntry& k, const cudaDeviceProp& p) {
     // Code images exist for the 1.x and 2.x architectures only.
     if (p.major < 1 || p.major > 2) return cudaErrorNoKernelImageForDevice;
+    const GenerationLimits g = generationLimits(p.major, p.minor);
+    auto dim = [&](int i) { return std::min(p.maxThreadsDim[i], g.threadsDim[i]); };
     if (!withinLimit(c.grid.x, p.maxGridSize[0]) || !withinLimit(c.grid.y, p.maxGridSize[1]) ||
         !withinLimit(c.grid.z, p.maxGridSize[2]))
         return cudaErrorInvalidConfiguration;
-    if (!withinLimit(c.block.x, p.maxThreadsDim[0]) || !withinLimit(c.block.y, p.maxThreadsDim[1]) ||
-        !withinLimit(c.block.z, p.maxThreadsDim[2]))
+    if (!withinLimit(c.block.x, dim(0)) || !withinLimit(c.block.y, dim(1)) || !withinLimit(c.block.z, dim(2)))
         return cudaErrorInvalidConfiguration;
     unsigned long long threads = 1ULL * c.block.x * c.block.y * c.block.z;
-    if (threads > static_cast<unsigned long long>(p.maxThreadsPerBlock)) return cudaErrorInvalidConfiguration;
-    if (k.sharedBytes > p.sharedMemPerBlock || c.sharedMem > p.sharedMemPerBlock - k.sharedBytes)
-        return cudaErrorLaunchOutOfResources;
+    if (threads > static_cast<unsigned long long>(std::min(p.maxThreadsPerBlock, g.threadsPerBlock)))
+        return cudaErrorInvalidConfiguration;
+    const std::size_t shared = std::min(p.sharedMemPerBlock, g.sharedPerBlock);
+    if (k.sharedBytes > shared || c.sharedMem > shared - k.sharedBytes) return cudaErrorLaunchOutOfResources;
     return cudaSuccess;
 }
 

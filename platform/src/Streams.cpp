@@ -6,9 +6,17 @@
 #include "internal.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 struct CUstream_st {
     int device;
@@ -17,20 +25,46 @@ struct CUstream_st {
 namespace gpusim {
 namespace {
 
+// ---- Deferred executor: one queue of all work, run by whoever forces it --------------
+
 struct Item {
     cudaStream_t stream;
     std::function<void()> work;
 };
 
+// ---- Concurrent executor: a queue and a device thread per stream ----------------------
+
+struct StreamQueue;
+using QueueRef = std::shared_ptr<StreamQueue>;
+
+struct Task {
+    std::function<void()> work;
+    // Stream work: how much null-stream work must be done first. Null-stream work: how
+    // much of each stream's work must be done first.
+    unsigned long long nullBefore = 0;
+    std::vector<std::pair<QueueRef, unsigned long long>> streamsBefore;
+};
+
+struct StreamQueue {
+    std::deque<Task> tasks;                        // issued, not started
+    unsigned long long issued = 0, done = 0;       // counts of work items
+    bool stop = false;
+    std::thread worker;
+};
+
 struct ExecutorState {
-    std::atomic<int> mode{static_cast<int>(ExecMode::Eager)};
+    std::atomic<int> mode{static_cast<int>(defaultExecutorMode())};
     std::atomic<std::size_t> queued{0};
-    std::mutex mutex;              // guards items and streams
-    std::deque<Item> items;        // all queued work, in issue order
+    std::mutex mutex;              // guards items, streams and the stream queues
+    std::deque<Item> items;        // all queued work, in issue order (deferred)
     std::unordered_set<cudaStream_t> streams;
     // Held while queued work runs, so work of one stream never runs out of order when
     // several threads force it at once; recursive because work may itself issue work.
     std::recursive_mutex running;
+    // Concurrent executor: the queue of each stream that has had work (the null stream's
+    // under nullptr); `changed` is signalled whenever work is issued or done.
+    std::unordered_map<cudaStream_t, QueueRef> queues;
+    std::condition_variable changed;
 };
 
 ExecutorState& state() {
@@ -71,7 +105,116 @@ bool hasQueued(cudaStream_t stream) {
     return false;
 }
 
+// With the state's mutex held.
+bool ready(const Task& task, const ExecutorState& s) {
+    if (task.nullBefore > 0 && s.queues.at(nullptr)->done < task.nullBefore) return false;
+    for (const auto& before : task.streamsBefore)
+        if (before.first->done < before.second) return false;
+    return true;
+}
+
+// The device thread of one stream: runs its work in issue order, each item once what
+// must come before it is done.
+void serve(ExecutorState& s, StreamQueue* q) {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    for (;;) {
+        s.changed.wait(lock, [&] { return (q->stop && q->tasks.empty()) || (!q->tasks.empty() && ready(q->tasks.front(), s)); });
+        if (q->tasks.empty()) return;
+        Task task = std::move(q->tasks.front());
+        q->tasks.pop_front();
+        lock.unlock();
+        task.work();
+        task = Task();  // releases what the work held, outside the lock
+        lock.lock();
+        ++q->done;
+        s.queued.fetch_sub(1);
+        s.changed.notify_all();
+    }
+}
+
+// With the state's mutex held: the stream's queue, its device thread started on first use.
+StreamQueue& queueOf(ExecutorState& s, cudaStream_t stream) {
+    QueueRef& q = s.queues[stream];
+    if (!q) {
+        q = std::make_shared<StreamQueue>();
+        q->worker = std::thread(serve, std::ref(s), q.get());
+        if (stream == nullptr) q->worker.detach();  // the null stream lives as long as the process
+    }
+    return *q;
+}
+
+void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
+    ExecutorState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    StreamQueue& q = queueOf(s, stream);
+    Task task;
+    task.work = std::move(work);
+    if (stream == nullptr) {
+        for (const auto& entry : s.queues)
+            if (entry.first != nullptr && entry.second->done < entry.second->issued)
+                task.streamsBefore.emplace_back(entry.second, entry.second->issued);
+    } else {
+        task.nullBefore = queueOf(s, nullptr).issued;
+    }
+    q.tasks.push_back(std::move(task));
+    ++q.issued;
+    s.queued.fetch_add(1);
+    s.changed.notify_all();
+}
+
+// Waits until the work issued so far on `stream` (on every stream when all is set) is done.
+void waitConcurrent(cudaStream_t stream, bool all) {
+    ExecutorState& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    std::vector<std::pair<QueueRef, unsigned long long>> targets;
+    for (const auto& entry : s.queues)
+        if ((all || entry.first == stream) && entry.second->done < entry.second->issued)
+            targets.emplace_back(entry.second, entry.second->issued);
+    s.changed.wait(lock, [&] {
+        for (const auto& t : targets)
+            if (t.first->done < t.second) return false;
+        return true;
+    });
+}
+
+bool busyConcurrent(cudaStream_t stream) {
+    ExecutorState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (const auto& entry : s.queues)
+        if ((stream == nullptr || entry.first == stream) && entry.second->done < entry.second->issued) return true;
+    return false;
+}
+
+// Ends a destroyed stream's device thread (its work is done).
+void retireQueue(cudaStream_t stream) {
+    ExecutorState& s = state();
+    QueueRef q;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.queues.find(stream);
+        if (it == s.queues.end()) return;
+        q = it->second;
+        s.queues.erase(it);
+        q->stop = true;
+        s.changed.notify_all();
+    }
+    q->worker.join();
+}
+
+ExecMode modeNamed(const char* name) {
+    if (name == nullptr) return ExecMode::Concurrent;
+    const std::string n(name);
+    if (n == "eager") return ExecMode::Eager;
+    if (n == "deferred") return ExecMode::Deferred;
+    return ExecMode::Concurrent;
+}
+
 }  // namespace
+
+ExecMode defaultExecutorMode() {
+    static const ExecMode mode = modeNamed(std::getenv("GPUSIM_EXECUTOR"));
+    return mode;
+}
 
 ExecMode executorMode() { return static_cast<ExecMode>(state().mode.load()); }
 
@@ -87,9 +230,16 @@ bool isLiveStream(cudaStream_t stream) {
     return s.streams.count(stream) != 0;
 }
 
-bool defers(cudaStream_t stream) { return stream != nullptr && executorMode() == ExecMode::Deferred; }
+bool defers(cudaStream_t stream) {
+    const ExecMode mode = executorMode();
+    return mode == ExecMode::Concurrent || (stream != nullptr && mode == ExecMode::Deferred);
+}
 
 void enqueue(cudaStream_t stream, std::function<void()> work) {
+    if (executorMode() == ExecMode::Concurrent) {
+        issueConcurrent(stream, std::move(work));
+        return;
+    }
     ExecutorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.items.push_back(Item{stream, std::move(work)});
@@ -97,12 +247,23 @@ void enqueue(cudaStream_t stream, std::function<void()> work) {
 }
 
 void beforeImmediate(cudaStream_t stream) {
-    if (stream == nullptr) finishAll();
+    if (stream == nullptr) {
+        finishAll();
+    } else if (executorMode() == ExecMode::Concurrent) {
+        waitConcurrent(stream, false);
+        waitConcurrent(nullptr, false);
+    }
 }
 
-void finishAll() { runQueued(nullptr, true); }
+void finishAll() {
+    runQueued(nullptr, true);
+    waitConcurrent(nullptr, true);
+}
 
-void finishStream(cudaStream_t stream) { runQueued(stream, false); }
+void finishStream(cudaStream_t stream) {
+    runQueued(stream, false);
+    waitConcurrent(stream, false);
+}
 
 std::size_t queuedCount() { return state().queued.load(); }
 
@@ -144,6 +305,7 @@ cudaError_t cudaStreamDestroy(cudaStream_t stream) {
         std::lock_guard<std::mutex> lock(st.mutex);
         if (st.streams.erase(stream) == 0) return fail(cudaErrorInvalidResourceHandle);
     }
+    retireQueue(stream);
     delete stream;
     return cudaSuccess;
 }
@@ -161,7 +323,7 @@ cudaError_t cudaStreamSynchronize(cudaStream_t stream) {
 // "Not ready" is an answer, not a failure: it is not left pending.
 cudaError_t cudaStreamQuery(cudaStream_t stream) {
     if (!isLiveStream(stream)) return fail(cudaErrorInvalidResourceHandle);
-    return hasQueued(stream) ? cudaErrorNotReady : cudaSuccess;
+    return hasQueued(stream) || busyConcurrent(stream) ? cudaErrorNotReady : cudaSuccess;
 }
 
 cudaError_t cudaThreadSynchronize(void) {

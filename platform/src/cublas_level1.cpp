@@ -67,7 +67,7 @@ T dot(const char* routine, bool conjugate, int n, const T* x, int incx, const T*
         const T* ys = contiguous(n, y, incy, yGathered);
         *result = hostblas::dot(conjugate, n, xs, 1, ys, 1);
     });
-    if (stream != nullptr && cudaStreamSynchronize(stream) != cudaSuccess) {
+    if (cudaStreamSynchronize(stream) != cudaSuccess) {
         recordStatus(CUBLAS_STATUS_EXECUTION_FAILED);
         return T(0);
     }

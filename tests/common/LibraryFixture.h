@@ -23,11 +23,13 @@ inline long liveAllocations() { return gpusim::control::counters().liveAllocatio
 inline long liveHostAllocations() { return gpusim::control::counters().liveHostAllocations; }
 
 // A started library on the default device (compute capability 2.0) unless the test picks
-// another in configureDevice(); no device or page-locked host memory may be left behind.
+// another in configureDevice(); no device or page-locked host memory may be left behind,
+// and freed device pages become inaccessible at once (a kernel touching them faults).
 class StartedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         gpusim::control::reset();
+        gpusim::control::setStrictMemory(true);
         configureDevice();
         ASSERT_EQ(vexaInitialize(), vexaNoError);
         afterStart();
@@ -50,12 +52,10 @@ private:
     long liveHostAtStart_ = 0;
 };
 
-// A device of the given compute capability (double precision from 1.3 on).
+// A device of the given compute capability with its generation's limits (double
+// precision from 1.3 on).
 inline cudaDeviceProp deviceOfCapability(int major, int minor) {
-    cudaDeviceProp p = gpusim::control::defaultDeviceProperties();
-    p.major = major;
-    p.minor = minor;
-    return p;
+    return gpusim::control::devicePropertiesOfCapability(major, minor);
 }
 
 // API hooks that write their names into a trace; cleared again on destruction.

@@ -17,20 +17,8 @@ void twiceAndOne(const Thread& t, int* a, int n) {
     if (i < n) a[i] = a[i] * 2 + 1;
 }
 
-class ExecutorTest : public testkit::RuntimeTest {
+class ExecutorTest : public testkit::TwoStreamTest<control::Executor::Deferred> {
 protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        control::setExecutor(control::Executor::Deferred);
-        ASSERT_EQ(cudaStreamCreate(&s1), cudaSuccess);
-        ASSERT_EQ(cudaStreamCreate(&s2), cudaSuccess);
-    }
-    void TearDown() override {
-        cudaStreamDestroy(s1);
-        cudaStreamDestroy(s2);
-        RuntimeTest::TearDown();
-    }
-    cudaStream_t s1 = nullptr, s2 = nullptr;
     testkit::KernelUnit unit{"executor_tests", {gpusim::kernel<&twiceAndOne>("twiceAndOne")}};
 };
 

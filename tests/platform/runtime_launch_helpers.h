@@ -71,6 +71,24 @@ protected:
     void TearDown() override { gpusim::control::reset(); }
 };
 
+// A fresh platform under executor E with two streams of its own.
+template <gpusim::control::Executor E>
+class TwoStreamTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        gpusim::control::setExecutor(E);
+        ASSERT_EQ(cudaStreamCreate(&s1), cudaSuccess);
+        ASSERT_EQ(cudaStreamCreate(&s2), cudaSuccess);
+    }
+    void TearDown() override {
+        cudaStreamDestroy(s1);
+        cudaStreamDestroy(s2);
+        RuntimeTest::TearDown();
+    }
+    cudaStream_t s1 = nullptr, s2 = nullptr;
+};
+
 }  // namespace testkit
 
 #endif

@@ -185,6 +185,42 @@ TEST_F(LaunchTest, DeviceWithoutCodeImageRefusesLaunch) {
                                   cudaErrorNoKernelImageForDevice));
 }
 
+// Each generation's block limits: 512 threads and 16 KB of shared memory on 1.x (even
+// when the table entry only changed the capability), 1024 and 48 KB on 2.0.
+TEST_F(LaunchTest, GenerationLimitsRefuseLargeBlocks) {
+    struct Case {
+        cudaDeviceProp device;
+        unsigned threads;
+        std::size_t shared;
+        cudaError_t expected;
+    };
+    cudaDeviceProp relabelled = gpusim::control::defaultDeviceProperties();
+    relabelled.major = 1;
+    relabelled.minor = 3;
+    const cudaDeviceProp old = gpusim::control::devicePropertiesOfCapability(1, 3);
+    const cudaDeviceProp fermi = gpusim::control::devicePropertiesOfCapability(2, 0);
+    EXPECT_EQ(old.maxThreadsPerBlock, 512);
+    EXPECT_EQ(old.sharedMemPerBlock, 16u * 1024);
+    const Case cases[] = {
+        {old, 512, 16 * 1024, cudaSuccess},
+        {old, 1024, 0, cudaErrorInvalidConfiguration},
+        {old, 64, 16 * 1024 + 1, cudaErrorLaunchOutOfResources},
+        {relabelled, 1024, 0, cudaErrorInvalidConfiguration},
+        {relabelled, 64, 17 * 1024, cudaErrorLaunchOutOfResources},
+        {fermi, 1024, 48 * 1024, cudaSuccess},
+        {fermi, 1025, 0, cudaErrorInvalidConfiguration},
+        {fermi, 64, 48 * 1024 + 1, cudaErrorLaunchOutOfResources},
+    };
+    for (const Case& c : cases) {
+        gpusim::control::setDeviceProperties(0, c.device);
+        DeviceArray<float> a(1024);
+        ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(c.threads), c.shared, nullptr), cudaSuccess);
+        EXPECT_EQ(testkit::setUpAndLaunch(gpusim::kernelKey<&setVector>(), a.get(), 1024, 1.0f), c.expected)
+            << c.device.major << "." << c.device.minor << " " << c.threads << " threads, " << c.shared << " bytes";
+        cudaGetLastError();
+    }
+}
+
 TEST_F(LaunchTest, CooperativeBlockReduction) {
     const int n = 100000, threads = 256, blocks = (n + threads - 1) / threads;
     std::vector<double> x(n);
@@ -204,6 +240,7 @@ TEST_F(LaunchTest, CooperativeBlockReduction) {
 
 TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
     const int blocks = 512, threads = 256;
+    gpusim::control::setDeviceThreads(4);  // blocks spread even where the default is one thread
     DeviceArray<double> dsum(1);
     DeviceArray<float> fsum(1);
     DeviceArray<int> isum(1), runner(blocks);
@@ -215,9 +252,7 @@ TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
     EXPECT_EQ(fsum.download()[0], static_cast<float>(total));
     EXPECT_EQ(isum.download()[0], blocks * threads);
     std::vector<int> r = runner.download();
-    if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
-    }
+    EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
 }
 
 }  // namespace

@@ -216,3 +216,53 @@ TEST_F(MemoryTest, CopyCountersByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace control = gpusim::control;
+
+class PageReuseTest : public testkit::RuntimeTest {};
+
+// Freed pages serve the next allocation of about their size; the freed pointer is no
+// live allocation meanwhile, and poison still fills reused pages.
+TEST_F(PageReuseTest, FreedPagesAreReusedAndStalePointersRefused) {
+    void* a = nullptr;
+    ASSERT_EQ(cudaMalloc(&a, 100000), cudaSuccess);
+    ASSERT_EQ(cudaFree(a), cudaSuccess);
+    EXPECT_FALSE(gpusim::isDeviceRange(a, 1));
+    char host[16] = {};
+    EXPECT_EQ(cudaMemcpy(a, host, 16, cudaMemcpyHostToDevice), cudaErrorInvalidDevicePointer);
+    EXPECT_EQ(cudaFree(a), cudaErrorInvalidDevicePointer);
+    cudaGetLastError();
+
+    control::setPoison(true);
+    void* b = nullptr;
+    ASSERT_EQ(cudaMalloc(&b, 90000), cudaSuccess);
+    EXPECT_EQ(b, a);
+    EXPECT_TRUE(gpusim::isDeviceRange(b, 90000));
+    EXPECT_FALSE(gpusim::isDeviceRange(b, 90001));
+    unsigned char back[4];
+    ASSERT_EQ(cudaMemcpy(back, static_cast<char*>(b) + 89996, 4, cudaMemcpyDeviceToHost), cudaSuccess);
+    for (unsigned char v : back) EXPECT_EQ(v, 0xFF);
+    // much smaller requests do not take a large range
+    void* c = nullptr;
+    ASSERT_EQ(cudaMalloc(&c, 100), cudaSuccess);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(control::counters().liveAllocations, 2);
+    EXPECT_EQ(cudaFree(b), cudaSuccess);
+    EXPECT_EQ(cudaFree(c), cudaSuccess);
+}
+
+// Strict mode releases pages at once: a later allocation never lands on them.
+TEST_F(PageReuseTest, StrictModeReleasesFreedPages) {
+    control::setStrictMemory(true);
+    void* a = nullptr;
+    void* b = nullptr;
+    ASSERT_EQ(cudaMalloc(&a, 100000), cudaSuccess);
+    ASSERT_EQ(cudaFree(a), cudaSuccess);
+    ASSERT_EQ(cudaMalloc(&b, 100000), cudaSuccess);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(cudaFree(b), cudaSuccess);
+}
+
+}  // namespace
