@@ -333,8 +333,8 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.scenario->name << "/" << c.executorName; }
 
 std::vector<Case> allCases(bool singularOnly) {
-    const std::pair<Executor, const char*> executors[] = {{Executor::Eager, "Eager"},
-                                                          {Executor::Deferred, "Deferred"}};
+    const std::pair<Executor, const char*> executors[] = {
+        {Executor::Eager, "Eager"}, {Executor::Deferred, "Deferred"}, {Executor::Concurrent, "Concurrent"}};
     std::vector<Case> cases;
     for (const auto& s : kScenarios)
         for (const auto& e : executors)
@@ -356,10 +356,9 @@ class FaultSweep : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         gpusim::control::reset();
-        cudaDeviceProp device = gpusim::control::defaultDeviceProperties();
-        device.major = 1;  // capability 1.3: small blocks, several panels at moderate sizes
-        device.minor = 3;
-        gpusim::control::setDevices({device});
+        gpusim::control::setStrictMemory(true);
+        // Capability 1.3: small blocks, several panels at moderate sizes.
+        gpusim::control::setDevices({gpusim::control::devicePropertiesOfCapability(1, 3)});
         ASSERT_EQ(vexaInitialize(), vexaNoError);
         gpusim::control::setExecutor(GetParam().executor);
         baseline_ = live();
