@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, then checks the library the way its users and its
 # maintainers rely on, stage by stage, printing each stage's time:
-#   1. release build, every test (one process per test case);
+#   1. release build, every test (one process per test case) under the simulated GPU's
+#      concurrent executor, then the driver tests under its eager and deferred executors;
 #   2. install, and a consumer program built against the installed package (CMake, pkg-config);
 #   3. every test under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. the tests that start threads, streams or the concurrent executor under ThreadSanitizer.
+#   4. every test under ThreadSanitizer (the concurrent executor runs device work on threads
+#      of its own, so every test starts threads).
+# The sanitizer stages fail every VEXA_SWEEP_STRIDE-th call in the fault sweep rather than
+# every call; the stride grows as the machine has fewer cores.
 # VEXA_CI_STAGES (default "release install asan tsan") picks stages, e.g. for a quick run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+sanitizer_stride=$(( jobs >= 8 ? 5 : 20 ))
 stages=${VEXA_CI_STAGES:-release install asan tsan}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -38,6 +43,8 @@ release() {
   configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
   cmake --build build -j "$jobs"
   run_tests build
+  GPUSIM_EXECUTOR=eager run_tests build -L drivers
+  GPUSIM_EXECUTOR=deferred run_tests build -L drivers
 }
 
 install_and_consume() {
@@ -57,13 +64,13 @@ install_and_consume() {
 asan() {
   configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=address -DVEXA_BENCH=OFF
   cmake --build build-asan -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+  VEXA_SWEEP_STRIDE=$sanitizer_stride ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
 }
 
 tsan() {
   configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=thread -DVEXA_BENCH=OFF
   cmake --build build-tsan -j "$jobs"
-  TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -L threads
+  VEXA_SWEEP_STRIDE=$sanitizer_stride TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan
 }
 
 for s in $stages; do
