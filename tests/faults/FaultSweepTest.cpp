@@ -269,6 +269,40 @@ const Scenario kScenarios[] = {
      [](Problem& p) {
          return vexaSsyev('V', 'L', kSyevN, p.reals[0].data(), p.reals[0].ld(), p.reals[1].data());
      }},
+    {"gels", false,  // an overdetermined least-squares problem
+     [](Problem& p, bool) {
+         fillRandom(p.add(kN, 120), kN, 120, 23);
+         fillRandom(p.add(kN, 3), kN, 3, 24);
+     },
+     [](Problem& p) {
+         auto& r = p.reals;
+         return vexaSgels('N', kN, 120, 3, r[0].data(), r[0].ld(), r[1].data(), r[1].ld());
+     }},
+    {"gglse", false,  // least squares under p = 10 linear equality constraints
+     [](Problem& p, bool) {
+         fillRandom(p.add(60, 40), 60, 40, 25);
+         fillRandom(p.add(10, 40), 10, 40, 26, 2.0f);
+         fillRandom(p.add(60, 1, 0), 60, 1, 27);
+         fillRandom(p.add(10, 1, 0), 10, 1, 28);
+         p.add(40, 1, 0);
+     },
+     [](Problem& p) {
+         auto& r = p.reals;
+         return vexaSgglse(60, 40, 10, r[0].data(), r[0].ld(), r[1].data(), r[1].ld(), r[2].data(), r[3].data(),
+                           r[4].data());
+     }},
+    {"gesvd", false,  // singular values and the leading singular vectors on both sides
+     [](Problem& p, bool) {
+         fillRandom(p.add(40, 24), 40, 24, 29);
+         p.add(24, 1, 0);
+         p.add(40, 24);
+         p.add(24, 24);
+     },
+     [](Problem& p) {
+         auto& r = p.reals;
+         return vexaSgesvd('S', 'S', 40, 24, r[0].data(), r[0].ld(), r[1].data(), r[2].data(), r[2].ld(),
+                           r[3].data(), r[3].ld());
+     }},
     {"gemm", false,
      [](Problem& p, bool) {
          fillRandom(p.add(kN, 150), kN, 150, 14);

@@ -95,7 +95,8 @@ const Function kFunctions[] = {
     FORMS_CZ(hemm, "LUss.alal.al"), FORMS4(syrk, "UNss.al.al"),      FORMS_CZ(herk, "UNss.al.al"),
     FORMS4(syr2k, "UNss.alal.al"),  FORMS_CZ(her2k, "UNss.alal.al"), FORMS4(trmm, "LUNNss.alal"),
     FORMS4(trsm, "LUNNss.alal"),    FORMS_SC(getrf, "ssala"),        FORMS_SC(gesv, "ssalaal"),
-    FORMS_SC(geqrf, "ssala"),
+    FORMS_SC(geqrf, "ssala"),       FORMS_SC(gels, "Nsssalal"),      FORMS_SC(gglse, "sssalalaaa"),
+    FORMS_SC(gesvd, "AAssalaalal"),
 };
 
 class ArgumentSweep : public ::testing::TestWithParam<Function> {
