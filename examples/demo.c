@@ -12,10 +12,6 @@
 #include <cuda_runtime.h>
 
 #include "vexa.h"
-#ifdef VEXA_DEMO_EIGEN
-#include "demo_eigen.h"
-#endif
-
 #include "demo_least_squares.h"
 #include "demo_svd.h"
 
@@ -355,14 +351,6 @@ int main(void) {
         vexaShutdown();
         return 1;
     }
-#ifdef VEXA_DEMO_EIGEN
-    /* A symmetric eigenproblem, with the residual max|A Z - Z diag(w)| / (n eps max|A|). */
-    printf("\nSymmetric eigenproblem A Z = Z diag(w) (residual: max |A Z - Z diag(w)| / (n eps max|A|)):\n");
-    if (demoEigen()) {
-        vexaShutdown();
-        return 1;
-    }
-#endif
 
     /* Singular value decomposition, with the residual max|A - U S V^T| / (max(m, n) eps max|A|). */
     printf("\nSingular value decomposition (residual: a few units is right):\n");
