@@ -12,6 +12,19 @@ namespace gpusim {
 namespace cublas {
 namespace {
 
+// The host's complex gemv 'N' kernel reads a few elements past the end of x (past the end
+// of a device allocation: onto its guard page), so it gets a copy of x with room after it.
+template <class T>
+const T* gemvOperand(char hostLetter, int n, const T* x, int inc, std::vector<T>& storage) {
+    if (!isComplex<T> || hostLetter != 'N') return contiguous(n, x, inc, storage);
+    constexpr std::size_t kSlack = 16;
+    std::vector<T> gathered;
+    const T* xs = contiguous(n, x, inc, gathered);
+    storage.assign(static_cast<std::size_t>(n) + kSlack, T(0));
+    std::copy(xs, xs + n, storage.begin());
+    return storage.data();
+}
+
 // y := alpha op(A) x + beta y, A m x n
 template <class T>
 void gemv(const char* routine, char trans, int m, int n, T alpha, const T* A, int lda, const T* x, int incx, T beta,
@@ -27,7 +40,8 @@ void gemv(const char* routine, char trans, int m, int n, T alpha, const T* A, in
     enqueue([=] {
         if (beta == T(0)) zeroVector(lenY, y, incy);
         std::vector<T> xGathered;
-        hostblas::gemv(hostLetter, m, n, alpha, A, lda, contiguous(lenX, x, incx, xGathered), 1, beta, y, incy);
+        hostblas::gemv(hostLetter, m, n, alpha, A, lda, gemvOperand(hostLetter, lenX, x, incx, xGathered), 1, beta, y,
+                       incy);
     });
 }
 

@@ -27,11 +27,14 @@ class Workspace {
 public:
     explicit Workspace(long long count) {
         if (count < 0) throw std::bad_alloc();
-        if (count > 0) storage_.reset(new E[static_cast<std::size_t>(count)]());
+        // Room after the contents: the host's complex gemv 'N' kernel reads a few elements
+        // past the end of its operands.
+        if (count > 0) storage_.reset(new E[static_cast<std::size_t>(count) + kSlack]());
     }
     E* data() const { return storage_.get(); }
 
 private:
+    static constexpr std::size_t kSlack = 32;
     std::unique_ptr<E[]> storage_;
 };
 

@@ -27,9 +27,15 @@ inline int workCount(int rows, int cols) {
 }
 
 // rows x cols as the size of a host array.
+// The host LAPACK's complex gemv 'N' kernel (inside its larf, larft, ...) reads past the
+// end of its operands, up to one element beyond a vector that runs along a row (a column
+// further on), so every host array handed to it keeps a column and a few elements of room
+// after its contents.
+inline constexpr std::size_t kHostSlack = 32;
+
 inline std::size_t hostCount(int rows, int cols) {
     if (rows < 0 || cols < 0) throw std::bad_alloc();
-    return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    return static_cast<std::size_t>(rows) * (static_cast<std::size_t>(cols) + 1) + kHostSlack;
 }
 
 }  // namespace qr
