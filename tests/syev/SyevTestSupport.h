@@ -54,10 +54,16 @@ void lapackHeev(char jobz, char uplo, int n, Complex<R>* a, int lda, R* w) {
     int info = 0, lwork = std::max(1, 66 * n);
     std::vector<Complex<R>> work(static_cast<std::size_t>(lwork));
     std::vector<R> rwork(static_cast<std::size_t>(std::max(1, 3 * n)));
+    // The host's complex gemv 'N' kernel reads past the end of the matrix: work on a copy
+    // with a column and a few elements of room after it.
+    const std::size_t count = static_cast<std::size_t>(lda) * n;
+    std::vector<Complex<R>> padded(count + lda + 32);
+    std::copy(a, a + count, padded.begin());
     if constexpr (std::is_same_v<R, float>)
-        cheev_(&jobz, &uplo, &n, a, &lda, w, work.data(), &lwork, rwork.data(), &info, 1, 1);
+        cheev_(&jobz, &uplo, &n, padded.data(), &lda, w, work.data(), &lwork, rwork.data(), &info, 1, 1);
     else
-        zheev_(&jobz, &uplo, &n, a, &lda, w, work.data(), &lwork, rwork.data(), &info, 1, 1);
+        zheev_(&jobz, &uplo, &n, padded.data(), &lda, w, work.data(), &lwork, rwork.data(), &info, 1, 1);
+    std::copy(padded.begin(), padded.begin() + count, a);
     EXPECT_EQ(info, 0);
 }
 inline void lapackSyev(char jobz, char uplo, int n, Complex<float>* a, int lda, float* w) {
