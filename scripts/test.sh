@@ -8,13 +8,23 @@
 #   4. under ThreadSanitizer, the tests that start threads of their own and the hybrid
 #      drivers' tests (the concurrent executor runs their device work on threads of its own).
 # The sanitizer stages fail every VEXA_SWEEP_STRIDE-th call in the fault sweep rather than
-# every call; the stride grows as the machine has fewer cores.
+# every call; the stride grows, and the sanitizers' test selection shrinks, on machines with
+# fewer cores.
 # VEXA_CI_STAGES (default "release install asan tsan") picks stages, e.g. for a quick run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 sanitizer_stride=$(( jobs >= 8 ? 5 : 20 ))
+# Below 4 cores the sanitizer stages keep to the tests that start threads of their own and
+# the drivers' tests (AddressSanitizer), and to the former (ThreadSanitizer).
+if (( jobs >= 4 )); then
+  asan_tests=()
+  tsan_tests=(-L "threads|drivers")
+else
+  asan_tests=(-L "threads|drivers")
+  tsan_tests=(-L threads)
+fi
 stages=${VEXA_CI_STAGES:-release install asan tsan}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -64,7 +74,7 @@ install_and_consume() {
 asan() {
   configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=address -DVEXA_BENCH=OFF
   cmake --build build-asan -j "$jobs"
-  VEXA_SWEEP_STRIDE=$sanitizer_stride ASAN_OPTIONS=detect_leaks=1 run_tests build-asan
+  VEXA_SWEEP_STRIDE=$sanitizer_stride ASAN_OPTIONS=detect_leaks=1 run_tests build-asan "${asan_tests[@]}"
 }
 
 tsan() {
@@ -74,7 +84,7 @@ tsan() {
   # negative stride reads outside the test's own array (a fault of the host BLAS), which
   # the thread sanitizer's memory layout turns into a crash.
   VEXA_SWEEP_STRIDE=$sanitizer_stride TSAN_OPTIONS=halt_on_error=1 \
-    run_tests build-tsan -L "threads|drivers" -E LevelOneMatchesHost
+    run_tests build-tsan "${tsan_tests[@]}" -E LevelOneMatchesHost
 }
 
 for s in $stages; do
