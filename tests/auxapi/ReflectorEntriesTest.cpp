@@ -2,42 +2,13 @@
 // checks.
 #include "AuxTestSupport.h"
 
+#include "hostlapack/HostReflector.h"
 #include "runtime/Tuning.h"
 
 #include <cctype>
 
-extern "C" {
-void slarfb_(const char*, const char*, const char*, const char*, const int*, const int*, const int*, const float*,
-             const int*, const float*, const int*, float*, const int*, float*, const int*, std::size_t, std::size_t,
-             std::size_t, std::size_t);
-void dlarfb_(const char*, const char*, const char*, const char*, const int*, const int*, const int*, const double*,
-             const int*, const double*, const int*, double*, const int*, double*, const int*, std::size_t,
-             std::size_t, std::size_t, std::size_t);
-void clarfb_(const char*, const char*, const char*, const char*, const int*, const int*, const int*, const void*,
-             const int*, const void*, const int*, void*, const int*, void*, const int*, std::size_t, std::size_t,
-             std::size_t, std::size_t);
-void zlarfb_(const char*, const char*, const char*, const char*, const int*, const int*, const int*, const void*,
-             const int*, const void*, const int*, void*, const int*, void*, const int*, std::size_t, std::size_t,
-             std::size_t, std::size_t);
-}
-
 namespace auxtest {
 namespace {
-
-template <class T>
-void hostLarfb(char side, char trans, char direct, char storev, int m, int n, int k, const T* v, int ldv, const T* t,
-               int ldt, T* c, int ldc) {
-    int ldwork = std::max(1, side == 'L' ? n : m);
-    std::vector<T> work(std::size_t(ldwork) * std::max(k, 1));
-    if constexpr (std::is_same_v<T, float>)
-        slarfb_(&side, &trans, &direct, &storev, &m, &n, &k, v, &ldv, t, &ldt, c, &ldc, work.data(), &ldwork, 1, 1, 1, 1);
-    else if constexpr (std::is_same_v<T, double>)
-        dlarfb_(&side, &trans, &direct, &storev, &m, &n, &k, v, &ldv, t, &ldt, c, &ldc, work.data(), &ldwork, 1, 1, 1, 1);
-    else if constexpr (std::is_same_v<T, Complex<float>>)
-        clarfb_(&side, &trans, &direct, &storev, &m, &n, &k, v, &ldv, t, &ldt, c, &ldc, work.data(), &ldwork, 1, 1, 1, 1);
-    else
-        zlarfb_(&side, &trans, &direct, &storev, &m, &n, &k, v, &ldv, t, &ldt, c, &ldc, work.data(), &ldwork, 1, 1, 1, 1);
-}
 
 template <class T>
 using ReflectorEntries = AuxTest<T>;
@@ -109,7 +80,7 @@ TYPED_TEST(ReflectorEntries, LarfbMatchesTheHostForEveryLayout) {
                                                           t.get(), k, c.get(), m + 2)),
                                   vexaNoError);
                         std::vector<T> want = c0;
-                        hostLarfb(s, vexa::blasTrans<T>(char(std::toupper(trans))), char(std::toupper(direct)), sv,
+                        vexa::hostLarfb<T>(s, vexa::blasTrans<T>(char(std::toupper(trans))), char(std::toupper(direct)), sv,
                                   m, n, k, v0.data(), ldv, t0.data(), k, want.data(), m + 2);
                         expectNormwiseClose(c.values(), want, 4 * (m + n));
                     }
