@@ -9,16 +9,43 @@
 #include <cuda_runtime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+extern "C" {
+void openblas_set_num_threads(int);
+int openblas_get_num_threads(void);
+}
+
 namespace benchsupport {
+
+// While alive, the host BLAS runs on every core, as a program calling it directly would;
+// the simulated device leaves it one thread per calling thread. After threaded calls the
+// host BLAS's threads spin for a while before they sleep: the pause at the end keeps them
+// off the cores the library's calls are timed on.
+class WholeMachineHostBlas {
+public:
+    WholeMachineHostBlas() : before_(openblas_get_num_threads()) {
+        openblas_set_num_threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    }
+    ~WholeMachineHostBlas() {
+        openblas_set_num_threads(before_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    WholeMachineHostBlas(const WholeMachineHostBlas&) = delete;
+    WholeMachineHostBlas& operator=(const WholeMachineHostBlas&) = delete;
+
+private:
+    int before_;
+};
 
 // n values uniform in [-1, 1] (real parts only for complex T).
 template <class T>
@@ -43,7 +70,11 @@ using BenchmarkBody = std::function<void(benchmark::State&)>;
 
 // Registers "<name>/direct" and "<name>/device", three repetitions each.
 inline void registerPair(const std::string& name, const BenchmarkBody& direct, const BenchmarkBody& device) {
-    for (const auto& [side, run] : {std::pair{"/direct", direct}, std::pair{"/device", device}})
+    const BenchmarkBody wholeMachine = [direct](benchmark::State& state) {
+        WholeMachineHostBlas cores;
+        direct(state);
+    };
+    for (const auto& [side, run] : {std::pair{"/direct", wholeMachine}, std::pair{"/device", device}})
         benchmark::RegisterBenchmark((name + side).c_str(), run)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()

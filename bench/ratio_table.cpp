@@ -91,6 +91,12 @@ double median(const std::function<void()>& prepare, const std::function<void()>&
 
 using benchsupport::upload;
 
+// Median of the direct calls, with the host BLAS on every core.
+double directMedian(const std::function<void()>& prepare, const std::function<void()>& run) {
+    benchsupport::WholeMachineHostBlas cores;
+    return median(prepare, run);
+}
+
 template <class T>
 void restore(T* device, const std::vector<T>& host) {
     cudaMemcpy(device, host.data(), host.size() * sizeof(T), cudaMemcpyHostToDevice);
@@ -159,7 +165,7 @@ void benchGemm(const char* name, int n) {
     std::vector<T> c(e, T(0));
     T *da = upload(a), *db = upload(b), *dc = upload(c);
     const auto none = [] {};
-    const double direct = median(none, [&] { gemmDirect<T>(n, a.data(), b.data(), c.data()); });
+    const double direct = directMedian(none, [&] { gemmDirect<T>(n, a.data(), b.data(), c.data()); });
     const double host = median(none, [&] { gemmCall<T>(false, n, a.data(), b.data(), c.data()); });
     const double device = median(none, [&] {
         gemmCall<T>(true, n, da, db, dc);
@@ -185,7 +191,7 @@ void benchFactor(const char* name, int m, int n, double flops, const std::vector
     W* dw = nullptr;
     cudaMalloc(reinterpret_cast<void**>(&dw), workSize * sizeof(W));
     const auto fresh = [&] { a = a0; };
-    const double tDirect = median(fresh, [&] { direct(a.data(), w.data()); });
+    const double tDirect = directMedian(fresh, [&] { direct(a.data(), w.data()); });
     const double tHost = median(fresh, [&] {
         if (vexaStatus s = host(a.data(), w.data())) std::fprintf(stderr, "%s host status %d\n", name, int(s));
     });
@@ -283,7 +289,7 @@ void benchKernel(const char* name, bool symmetric, int n) {
     T *da = upload(a), *dx = upload(x), *dy = upload(y);
     const T one(1), zero(0);
     const auto none = [] {};
-    const double direct = median(none, [&] {
+    const double direct = directMedian(none, [&] {
         int nn = n, inc = 1;
         if constexpr (std::is_same_v<T, float>) {
             if (symmetric) ssymv_("L", &nn, &one, a.data(), &nn, x.data(), &inc, &zero, y.data(), &inc, 1);

@@ -3,7 +3,7 @@
 #include "gpusim_cublas_control.h"
 
 #include "AddressSpace.h"
-#include "BlockExecution.h"
+#include "WorkerPool.h"
 #include "ControlState.h"
 #include "Devices.h"
 #include "Executor.h"

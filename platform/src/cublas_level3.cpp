@@ -4,6 +4,7 @@
 // operation) leading dimensions, then the device pointers.
 #include "cublas_host_blas.h"
 #include "cublas_routine.h"
+#include "cublas_tiles.h"
 
 #include <algorithm>
 
@@ -34,6 +35,32 @@ bool rankUpdateProceeds(const char* routine, bool hermitian, char& uplo, char& t
     return n > 0;
 }
 
+// The factors of a rank update's tile: with trans 'N' the update is a sum of X Y^T (or
+// X Y^H), rows of X and Y taken from the tile's rows and columns; otherwise of X^T Y (or
+// X^H Y), columns of X and Y taken from them.
+template <class T>
+struct RankUpdateFactors {
+    char trans;      // the update's letter, for the host BLAS
+    char transpose;  // T, or C for the Hermitian forms (T again for real types)
+
+    const T* rows(const T* x, int ld, int first) const { return opRow(trans, x, ld, first); }
+    // C := alpha X_i Y_j^T + beta C over the rows i.. and columns j.. of the result
+    void product(int rows, int cols, int k, T alpha, const T* x, int ldx, int i, const T* y, int ldy, int j, T beta,
+                 T* c, int ldc) const {
+        const char first = trans == 'N' ? 'N' : trans, second = trans == 'N' ? transpose : 'N';
+        hostblas::gemm(first, second, rows, cols, k, alpha, opRow(trans, x, ldx, i), ldx, opRow(trans, y, ldy, j),
+                       ldy, beta, c, ldc);
+    }
+};
+
+template <class T>
+T conjugate(T a) {
+    if constexpr (isComplex<T>)
+        return std::conj(a);
+    else
+        return a;
+}
+
 // C := alpha op(A) op(B) + beta C, C m x n, op(A) m x k, op(B) k x n
 template <class T>
 void gemm(const char* routine, char transa, char transb, int m, int n, int k, T alpha, const T* A, int lda, const T* B,
@@ -50,7 +77,7 @@ void gemm(const char* routine, char transa, char transb, int m, int n, int k, T 
         return;
     const char ta = hostTrans<T>(transa), tb = hostTrans<T>(transb);
     // The host gemm writes C without reading it when beta = 0.
-    enqueue([=] { hostblas::gemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc); });
+    enqueue([=] { tiledGemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc); });
 }
 
 // C := alpha A B + beta C (side 'L') or alpha B A + beta C (side 'R'), A symmetric, or
@@ -68,11 +95,16 @@ void symm(const char* routine, bool hermitian, char side, char uplo, int m, int 
     if (!onDevice({matrixExtent(A, orderA, orderA, lda), matrixExtent(B, m, n, ldb), matrixExtent(C, m, n, ldc)}))
         return;
     enqueue([=] {
-        if (beta == T(0)) zeroMatrix(m, n, C, ldc);
-        if (hermitian)
-            hostblas::hemm(side, uplo, m, n, alpha, A, lda, B, ldb, beta, C, ldc);
-        else
-            hostblas::symm(side, uplo, m, n, alpha, A, lda, B, ldb, beta, C, ldc);
+        splitFreeDimension<T>(side, m, n, double(m) * n * orderA, [&](int first, int count) {
+            const int rows = side == 'L' ? m : count, cols = side == 'L' ? count : n;
+            const long long i = side == 'L' ? 0 : first, j = side == 'L' ? first : 0;
+            T* c = at(C, ldc, i, j);
+            if (beta == T(0)) zeroMatrix(rows, cols, c, ldc);
+            if (hermitian)
+                hostblas::hemm(side, uplo, rows, cols, alpha, A, lda, at(B, ldb, i, j), ldb, beta, c, ldc);
+            else
+                hostblas::symm(side, uplo, rows, cols, alpha, A, lda, at(B, ldb, i, j), ldb, beta, c, ldc);
+        });
     });
 }
 
@@ -88,11 +120,22 @@ void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, co
     if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(C, n, n, ldc)})) return;
     const char hostLetter = hostTrans<T>(trans);
     enqueue([=] {
-        if (beta == S(0)) zeroTriangle(uplo, n, C, ldc);
-        if constexpr (hermitian)
-            hostblas::herk(uplo, hostLetter, n, k, alpha, A, lda, beta, C, ldc);
-        else
-            hostblas::syrk(uplo, hostLetter, n, k, alpha, A, lda, beta, C, ldc);
+        const RankUpdateFactors<T> op{hostLetter, hostTrans<T>(hermitian ? 'C' : 'T')};
+        triangleTiles<T>(
+            uplo, n, 0.5 * n * double(n) * k,
+            [&](int first, int count) {
+                T* c = at(C, ldc, first, first);
+                if (beta == S(0)) zeroTriangle(uplo, count, c, ldc);
+                if constexpr (hermitian)
+                    hostblas::herk(uplo, hostLetter, count, k, alpha, op.rows(A, lda, first), lda, beta, c, ldc);
+                else
+                    hostblas::syrk(uplo, hostLetter, count, k, alpha, op.rows(A, lda, first), lda, beta, c, ldc);
+            },
+            [&](int i, int rows, int j, int cols) {
+                T* c = at(C, ldc, i, j);
+                if (beta == S(0)) zeroMatrix(rows, cols, c, ldc);
+                op.product(rows, cols, k, T(alpha), A, lda, i, A, lda, j, T(beta), c, ldc);
+            });
     });
 }
 
@@ -109,11 +152,26 @@ void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, c
         return;
     const char hostLetter = hostTrans<T>(trans);
     enqueue([=] {
-        if (beta == S(0)) zeroTriangle(uplo, n, C, ldc);
-        if constexpr (hermitian)
-            hostblas::her2k(uplo, hostLetter, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
-        else
-            hostblas::syr2k(uplo, hostLetter, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
+        const RankUpdateFactors<T> op{hostLetter, hostTrans<T>(hermitian ? 'C' : 'T')};
+        const T otherAlpha = hermitian ? conjugate(alpha) : alpha;
+        triangleTiles<T>(
+            uplo, n, n * double(n) * k,
+            [&](int first, int count) {
+                T* c = at(C, ldc, first, first);
+                if (beta == S(0)) zeroTriangle(uplo, count, c, ldc);
+                if constexpr (hermitian)
+                    hostblas::her2k(uplo, hostLetter, count, k, alpha, op.rows(A, lda, first), lda,
+                                    op.rows(B, ldb, first), ldb, beta, c, ldc);
+                else
+                    hostblas::syr2k(uplo, hostLetter, count, k, alpha, op.rows(A, lda, first), lda,
+                                    op.rows(B, ldb, first), ldb, beta, c, ldc);
+            },
+            [&](int i, int rows, int j, int cols) {
+                T* c = at(C, ldc, i, j);
+                if (beta == S(0)) zeroMatrix(rows, cols, c, ldc);
+                op.product(rows, cols, k, alpha, A, lda, i, B, ldb, j, T(beta), c, ldc);
+                op.product(rows, cols, k, otherAlpha, B, ldb, i, A, lda, j, T(1), c, ldc);
+            });
     });
 }
 
@@ -136,10 +194,14 @@ void triangular(const char* routine, bool solve, char side, char uplo, char tran
     if (!onDevice({matrixExtent(A, orderA, orderA, lda), matrixExtent(B, m, n, ldb)})) return;
     const char ta = hostTrans<T>(transa);
     enqueue([=] {
-        if (solve)
-            hostblas::trsm(side, uplo, ta, diag, m, n, alpha, A, lda, B, ldb);
-        else
-            hostblas::trmm(side, uplo, ta, diag, m, n, alpha, A, lda, B, ldb);
+        splitFreeDimension<T>(side, m, n, 0.5 * m * double(n) * orderA, [&](int first, int count) {
+            const int rows = side == 'L' ? m : count, cols = side == 'L' ? count : n;
+            T* b = side == 'L' ? at(B, ldb, 0, first) : at(B, ldb, first, 0);
+            if (solve)
+                hostblas::trsm(side, uplo, ta, diag, rows, cols, alpha, A, lda, b, ldb);
+            else
+                hostblas::trmm(side, uplo, ta, diag, rows, cols, alpha, A, lda, b, ldb);
+        });
     });
 }
 

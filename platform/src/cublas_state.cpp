@@ -3,6 +3,7 @@
 #include "cublas_state.h"
 
 #include "gpusim_cublas_control.h"
+#include "WorkerPool.h"
 #include "internal.h"
 
 #include <atomic>
@@ -110,6 +111,7 @@ cublasStatus cublasInit(void) {
     if (std::optional<cublasStatus> injected = cublas::takeNextInitResult();
         injected && *injected != CUBLAS_STATUS_SUCCESS)
         return *injected;
+    claimDeviceCores();
     cublas::isStarted.store(true, std::memory_order_release);
     return CUBLAS_STATUS_SUCCESS;
 }

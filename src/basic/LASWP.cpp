@@ -23,12 +23,26 @@ void KernelLASWP(const gpusim::Thread& t, int n, T* A, int lda, int first, int s
 }
 
 template <class Map, class T>
-void KernelLASWPCOL(const gpusim::Thread& t, int n, T* A, int lda, int first, int step, int count, swstruct packet) {
-    // thread r applies the packet's interchanges, in order, to row r
-    const std::int64_t r = Map::index(t);
-    if (r >= n) return;
-    for (int k = 0; k < count; ++k)
-        std::swap(A[r + std::int64_t(first + k * step) * lda], A[r + std::int64_t(packet.entry[k]) * lda]);
+void KernelLASWPCOL(gpusim::Block& b, int n, T* A, int lda, int first, int step, int count, swstruct packet) {
+    // thread r applies the packet's interchanges, in order, to row r. The threads of a flat
+    // block hold a run of consecutive rows, so the block applies each interchange to the
+    // whole run at once: two contiguous runs of two columns swapped.
+    if (b.blockDim.y != 1 || b.blockDim.z != 1) {
+        b.threads([&](const gpusim::Thread& t) {
+            const std::int64_t r = Map::index(t);
+            if (r >= n) return;
+            for (int k = 0; k < count; ++k)
+                std::swap(A[r + std::int64_t(first + k * step) * lda], A[r + std::int64_t(packet.entry[k]) * lda]);
+        });
+        return;
+    }
+    const std::int64_t r0 = Map::index(gpusim::Thread{{0, 0, 0}, b.blockIdx, b.blockDim, b.gridDim});
+    const std::int64_t r1 = std::min<std::int64_t>(n, r0 + b.blockDim.x);
+    for (int k = 0; k < count && r0 < r1; ++k) {
+        T* x = A + std::int64_t(first + k * step) * lda;
+        T* y = A + std::int64_t(packet.entry[k]) * lda;
+        if (x != y) std::swap_ranges(x + r0, x + r1, y + r0);
+    }
 }
 
 // ---- Checks and launchers ----------------------------------------------------------
@@ -65,10 +79,7 @@ void checkInterchanges(int n, const void* A, bool ldaTooSmall, int k1, int k2, c
 }
 
 // The interchanges in chunks of sixteen, one launch each, in the order they apply.
-template <class T>
-using InterchangeKernel = void (*)(const gpusim::Thread&, int, T*, int, int, int, int, swstruct);
-
-template <class T, InterchangeKernel<T> Kernel>
+template <class T, auto Kernel>
 void launchInterchanges(int n, T* A, int lda, int k1, int k2, const int* ipiv, int incx) {
     if (n == 0 || k1 > k2) return;
     const Map1D map(n);

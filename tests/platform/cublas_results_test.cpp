@@ -27,11 +27,13 @@ std::string updateLetters(bool hermitian) {
     return hermitian ? "nC" : "Nt";
 }
 
-// A triangular matrix that is well conditioned: a dominant diagonal.
+// A triangular matrix that is well conditioned with its own or a unit diagonal: entries
+// of order 1/n off the diagonal, diagonal entries near 1.
 template <class T>
 std::vector<T> triangularMatrix(int n, int ld, unsigned seed) {
     std::vector<T> a = randomVector<T>(static_cast<std::size_t>(ld) * n, seed);
-    for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(i) * ld] += T(Real<T>(n));
+    for (T& x : a) x /= Real<T>(n);
+    for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(i) * ld] += T(Real<T>(1));
     return a;
 }
 
@@ -174,84 +176,114 @@ TYPED_TEST(TypedCublasTest, RankOneUpdatesMatchHost) {
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 
+// Sizes of the level-3 tests: small ones that run whole on one thread, and large ones,
+// not multiples of the tile sizes, that the device BLAS cuts into tiles over its threads.
+struct Level3Shape {
+    int m, n, k, ld;
+};
+constexpr Level3Shape kLevel3Shapes[] = {{31, 22, 17, 40}, {300, 259, 150, 310}};
+
+// Runs the level-3 cases of `check` for each shape with the device on four threads
+// whatever the machine's cores, so that the large shapes are tiled.
+template <class F>
+void forEachLevel3Shape(F&& check) {
+    gpusim::control::setDeviceThreads(4);
+    for (const Level3Shape& shape : kLevel3Shapes) {
+        SCOPED_TRACE(testing::Message() << "m " << shape.m << " n " << shape.n << " k " << shape.k);
+        check(shape);
+    }
+}
+
 TYPED_TEST(TypedCublasTest, GemmMatchesHost) {
     using T = TypeParam;
-    const int m = 31, n = 22, k = 17, ld = 40;
     const T alpha = scalarValue<T>(0.5, 0.25), beta = scalarValue<T>(-1.5, 1.0);
-    for (char ta : std::string("NtC"))
-        for (char tb : std::string("nTc")) {
-            SCOPED_TRACE(testing::Message() << "transa " << ta << " transb " << tb);
-            Operands<T> ops({randomVector<T>(ld * 40, 19), randomVector<T>(ld * 40, 20), randomVector<T>(ld * n, 21)});
-            Blas<T>::gemm(ta, tb, m, n, k, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
-            host::gemm(hostLetter<T>(ta), hostLetter<T>(tb), m, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2),
-                       ld);
-            ops.expectMatchesHost(k);
-        }
+    forEachLevel3Shape([&](const Level3Shape& s) {
+        const auto [m, n, k, ld] = s;
+        const std::size_t operand = static_cast<std::size_t>(ld) * std::max({m, n, k});
+        for (char ta : std::string("NtC"))
+            for (char tb : std::string("nTc")) {
+                SCOPED_TRACE(testing::Message() << "transa " << ta << " transb " << tb);
+                Operands<T> ops({randomVector<T>(operand, 19), randomVector<T>(operand, 20),
+                                 randomVector<T>(static_cast<std::size_t>(ld) * n, 21)});
+                Blas<T>::gemm(ta, tb, m, n, k, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+                host::gemm(hostLetter<T>(ta), hostLetter<T>(tb), m, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta,
+                           ops.h(2), ld);
+                ops.expectMatchesHost(k);
+            }
+    });
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 
 TYPED_TEST(TypedCublasTest, SymmetricProductsAndUpdatesMatchHost) {
     using T = TypeParam;
-    const int m = 27, n = 18, k = 11, ld = 30;
     const T alpha = scalarValue<T>(0.5, -0.75), beta = scalarValue<T>(1.5, 0.5);
     const Real<T> realAlpha = Real<T>(-0.5), realBeta = Real<T>(2);
-    for (char uplo : std::string("uL")) {
-        const char up = static_cast<char>(std::toupper(uplo));
-        for (char side : std::string("lR")) {
-            SCOPED_TRACE(testing::Message() << "side " << side << " uplo " << uplo);
-            const char sd = static_cast<char>(std::toupper(side));
-            Operands<T> ops({randomVector<T>(ld * 30, 22), randomVector<T>(ld * n, 23), randomVector<T>(ld * n, 24)});
-            Blas<T>::symm(side, uplo, m, n, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
-            host::symm(sd, up, m, n, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
-            ops.expectMatchesHost(m);
-            Blas<T>::hemm(side, uplo, m, n, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
-            host::hemm(sd, up, m, n, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
-            ops.expectMatchesHost(m);
-        }
-        for (bool hermitian : {false, true})
-            for (char trans : updateLetters<T>(hermitian)) {
-                SCOPED_TRACE(testing::Message() << "uplo " << uplo << " trans " << trans << " hermitian " << hermitian);
-                const char tr = hostLetter<T>(trans);
-                Operands<T> ops(
-                    {randomVector<T>(ld * 30, 25), randomVector<T>(ld * 30, 26), randomVector<T>(ld * n, 27)});
-                if (hermitian) {
-                    Blas<T>::herk(uplo, trans, n, k, realAlpha, ops.d(0), ld, realBeta, ops.d(2), ld);
-                    host::herk(up, tr, n, k, realAlpha, ops.h(0), ld, realBeta, ops.h(2), ld);
-                    Blas<T>::her2k(uplo, trans, n, k, alpha, ops.d(0), ld, ops.d(1), ld, realBeta, ops.d(2), ld);
-                    host::her2k(up, tr, n, k, alpha, ops.h(0), ld, ops.h(1), ld, realBeta, ops.h(2), ld);
-                } else {
-                    Blas<T>::syrk(uplo, trans, n, k, alpha, ops.d(0), ld, beta, ops.d(2), ld);
-                    host::syrk(up, tr, n, k, alpha, ops.h(0), ld, beta, ops.h(2), ld);
-                    Blas<T>::syr2k(uplo, trans, n, k, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
-                    host::syr2k(up, tr, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
-                }
-                ops.expectMatchesHost(2 * k);
+    forEachLevel3Shape([&](const Level3Shape& s) {
+        const auto [m, n, k, ld] = s;
+        const std::size_t square = static_cast<std::size_t>(ld) * std::max(m, n), wide = std::size_t(ld) * n;
+        for (char uplo : std::string("uL")) {
+            const char up = static_cast<char>(std::toupper(uplo));
+            for (char side : std::string("lR")) {
+                SCOPED_TRACE(testing::Message() << "side " << side << " uplo " << uplo);
+                const char sd = static_cast<char>(std::toupper(side));
+                Operands<T> ops({randomVector<T>(square, 22), randomVector<T>(wide, 23), randomVector<T>(wide, 24)});
+                Blas<T>::symm(side, uplo, m, n, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+                host::symm(sd, up, m, n, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
+                ops.expectMatchesHost(m);
+                Blas<T>::hemm(side, uplo, m, n, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+                host::hemm(sd, up, m, n, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
+                ops.expectMatchesHost(m);
             }
-    }
+            for (bool hermitian : {false, true})
+                for (char trans : updateLetters<T>(hermitian)) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "uplo " << uplo << " trans " << trans << " hermitian " << hermitian);
+                    const char tr = hostLetter<T>(trans);
+                    Operands<T> ops(
+                        {randomVector<T>(square, 25), randomVector<T>(square, 26), randomVector<T>(wide, 27)});
+                    if (hermitian) {
+                        Blas<T>::herk(uplo, trans, n, k, realAlpha, ops.d(0), ld, realBeta, ops.d(2), ld);
+                        host::herk(up, tr, n, k, realAlpha, ops.h(0), ld, realBeta, ops.h(2), ld);
+                        Blas<T>::her2k(uplo, trans, n, k, alpha, ops.d(0), ld, ops.d(1), ld, realBeta, ops.d(2), ld);
+                        host::her2k(up, tr, n, k, alpha, ops.h(0), ld, ops.h(1), ld, realBeta, ops.h(2), ld);
+                    } else {
+                        Blas<T>::syrk(uplo, trans, n, k, alpha, ops.d(0), ld, beta, ops.d(2), ld);
+                        host::syrk(up, tr, n, k, alpha, ops.h(0), ld, beta, ops.h(2), ld);
+                        Blas<T>::syr2k(uplo, trans, n, k, alpha, ops.d(0), ld, ops.d(1), ld, beta, ops.d(2), ld);
+                        host::syr2k(up, tr, n, k, alpha, ops.h(0), ld, ops.h(1), ld, beta, ops.h(2), ld);
+                    }
+                    ops.expectMatchesHost(2 * k);
+                }
+        }
+    });
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 
 TYPED_TEST(TypedCublasTest, TriangularProductAndSolveMatchHost) {
     using T = TypeParam;
-    const int m = 21, n = 14, ld = 24;
     const T alpha = scalarValue<T>(1.5, -0.5);
-    for (char side : std::string("Lr"))
-        for (char uplo : std::string("uL"))
-            for (char trans : std::string("NtC"))
-                for (char diag : std::string("Nu")) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "side " << side << " uplo " << uplo << " trans " << trans << " diag " << diag);
-                    const char sd = static_cast<char>(std::toupper(side)), up = static_cast<char>(std::toupper(uplo));
-                    const char dg = static_cast<char>(std::toupper(diag)), tr = hostLetter<T>(trans);
-                    const int order = sd == 'L' ? m : n;
-                    Operands<T> ops({triangularMatrix<T>(order, ld, 28), randomVector<T>(ld * n, 29)});
-                    Blas<T>::trmm(side, uplo, trans, diag, m, n, alpha, ops.d(0), ld, ops.d(1), ld);
-                    host::trmm(sd, up, tr, dg, m, n, alpha, ops.h(0), ld, ops.h(1), ld);
-                    ops.expectMatchesHost(order);
-                    Blas<T>::trsm(side, uplo, trans, diag, m, n, alpha, ops.d(0), ld, ops.d(1), ld);
-                    host::trsm(sd, up, tr, dg, m, n, alpha, ops.h(0), ld, ops.h(1), ld);
-                    ops.expectMatchesHost(order * 4);
-                }
+    forEachLevel3Shape([&](const Level3Shape& s) {
+        const auto [m, n, k, ld] = s;
+        (void)k;
+        for (char side : std::string("Lr"))
+            for (char uplo : std::string("uL"))
+                for (char trans : std::string("NtC"))
+                    for (char diag : std::string("Nu")) {
+                        SCOPED_TRACE(testing::Message() << "side " << side << " uplo " << uplo << " trans " << trans
+                                                        << " diag " << diag);
+                        const char sd = static_cast<char>(std::toupper(side));
+                        const char up = static_cast<char>(std::toupper(uplo));
+                        const char dg = static_cast<char>(std::toupper(diag)), tr = hostLetter<T>(trans);
+                        const int order = sd == 'L' ? m : n;
+                        Operands<T> ops({triangularMatrix<T>(order, ld, 28), randomVector<T>(std::size_t(ld) * n, 29)});
+                        Blas<T>::trmm(side, uplo, trans, diag, m, n, alpha, ops.d(0), ld, ops.d(1), ld);
+                        host::trmm(sd, up, tr, dg, m, n, alpha, ops.h(0), ld, ops.h(1), ld);
+                        ops.expectMatchesHost(order);
+                        Blas<T>::trsm(side, uplo, trans, diag, m, n, alpha, ops.d(0), ld, ops.d(1), ld);
+                        host::trsm(sd, up, tr, dg, m, n, alpha, ops.h(0), ld, ops.h(1), ld);
+                        ops.expectMatchesHost(order * 4);
+                    }
+    });
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 

@@ -1,0 +1,35 @@
+// The simulated device's cores: a pool of worker threads that the device's streams share.
+// Kernel blocks and the device BLAS's tiles run on it; several launches (one per busy
+// stream) may hold workers at once.
+#ifndef GPUSIM_WORKER_POOL_H
+#define GPUSIM_WORKER_POOL_H
+
+#include <functional>
+
+namespace gpusim {
+
+// Runs body(i) for every i in [first, count), handed out `chunk` at a time, on the calling
+// thread and up to `helpers` of the device's workers. Returns when every call has
+// returned.
+void runOnDevice(long long first, long long count, long long chunk, unsigned helpers,
+                 const std::function<void(long long)>& body);
+
+// Threads the device runs on (a launching stream's thread included); 0 restores the
+// default, all cores but one.
+void setDeviceThreads(unsigned threads);
+unsigned deviceThreads();
+
+// Sets the host BLAS to run single-threaded on each thread that calls it, once per
+// process: the device's threads stand for the GPU's cores, and the host keeps a core per
+// calling thread. (In its threaded mode the host BLAS would fight the device's threads
+// for the same cores, and each of the device BLAS's tiles would spread over every core.)
+// Called when the device's threads or its BLAS first start.
+void claimDeviceCores();
+
+// Threads worth waking for `seconds` of work in all, given that a share below `serial`
+// seconds costs more to hand out than it saves; at least 1, at most the device's threads.
+unsigned threadsFor(double seconds, double serial);
+
+}  // namespace gpusim
+
+#endif

@@ -1,0 +1,130 @@
+// The device BLAS's level-3 work spread over the device's threads: each call is cut into
+// independent tiles of its output, and each tile is one single-threaded call of the host
+// BLAS on a worker. Small calls run whole on the stream's own thread.
+#ifndef GPUSIM_CUBLAS_TILES_H
+#define GPUSIM_CUBLAS_TILES_H
+
+#include "WorkerPool.h"
+#include "cublas_host_blas.h"
+#include "cublas_routine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace gpusim {
+namespace cublas {
+
+// A thread's rate at which tiles are costed (real flops per second), and the least work
+// worth a thread of its own: below it, waking workers and packing operands again per tile
+// cost more than they save.
+constexpr double kFlopsPerSecond = 5e10;
+constexpr double kSerialSeconds = 100e-6;
+// Tiles per thread: enough for threads that join late (or leave for another stream's
+// work) to even out, few enough that each tile packs its operands once for much work.
+constexpr int kTilesPerThread = 4;
+// Least rows and columns of a tile of a general product.
+constexpr int kMinTileRows = 128, kMinTileCols = 64;
+
+// Threads worth waking for `multiplyAdds` multiply-adds of type T.
+template <class T>
+unsigned level3Threads(double multiplyAdds) {
+    const double flops = multiplyAdds * (isComplex<T> ? 8.0 : 2.0);
+    return threadsFor(flops / kFlopsPerSecond, kSerialSeconds);
+}
+
+// [0, n) cut into `parts` ranges of nearly equal length.
+struct Cuts {
+    int n, parts;
+    int at(long long i) const { return static_cast<int>(static_cast<long long>(n) * i / parts); }
+};
+
+inline int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
+
+// Runs tile(i) for i in [0, tiles) over `threads` of the device's threads.
+template <class F>
+void runTiles(long long tiles, unsigned threads, F&& tile) {
+    const std::function<void(long long)> body = std::forward<F>(tile);
+    runOnDevice(0, tiles, 1, threads - 1, body);
+}
+
+// Element (i, j) of a column-major matrix, offsets in 64 bits.
+template <class T>
+T* at(T* a, int ld, long long i, long long j) {
+    return a + i + j * static_cast<std::int64_t>(ld);
+}
+// Row i of op(A) and column j of op(B), op given by its letter, as places in A and B.
+template <class T>
+const T* opRow(char letter, const T* a, int ld, long long i) {
+    return letter == 'N' ? at(a, ld, i, 0) : at(a, ld, 0, i);
+}
+template <class T>
+const T* opColumn(char letter, const T* b, int ld, long long j) {
+    return letter == 'N' ? at(b, ld, 0, j) : at(b, ld, j, 0);
+}
+
+// C := alpha op(A) op(B) + beta C over a grid of tiles of C. Each tile packs its rows of
+// op(A) and its columns of op(B) again, k (rows + columns) elements, so the grid keeps
+// the tiles near square: rows / cols near m / n.
+template <class T>
+void tiledGemm(char ta, char tb, int m, int n, int k, T alpha, const T* A, int lda, const T* B, int ldb, T beta, T* C,
+               int ldc) {
+    const unsigned threads = level3Threads<T>(double(m) * n * k);
+    const double wanted = double(threads) * kTilesPerThread;
+    const int maxRows = std::max(1, m / kMinTileRows), maxCols = std::max(1, n / kMinTileCols);
+    const int rows = std::clamp(static_cast<int>(std::lround(std::sqrt(wanted * m / n))), 1, maxRows);
+    const int cols = std::clamp(ceilDiv(static_cast<long long>(wanted), rows), 1, maxCols);
+    if (threads == 1 || rows * cols == 1)
+        return hostblas::gemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
+    const Cuts r{m, rows}, c{n, cols};
+    runTiles(static_cast<long long>(rows) * cols, threads, [&](long long t) {
+        const long long i = t % rows, j = t / rows;
+        hostblas::gemm(ta, tb, r.at(i + 1) - r.at(i), c.at(j + 1) - c.at(j), k, alpha, opRow(ta, A, lda, r.at(i)),
+                       lda, opColumn(tb, B, ldb, c.at(j)), ldb, beta, at(C, ldc, r.at(i), c.at(j)), ldc);
+    });
+}
+
+// Calls of a routine on an m x n operand whose rows (side 'R') or columns (side 'L') are
+// independent: part(first, count) does rows/columns [first, first + count).
+template <class T, class F>
+void splitFreeDimension(char side, int m, int n, double multiplyAdds, F&& part) {
+    const int free = side == 'L' ? n : m;
+    const unsigned threads = level3Threads<T>(multiplyAdds);
+    const int parts = std::min(static_cast<int>(threads) * kTilesPerThread,
+                                std::max(1, free / (side == 'L' ? kMinTileCols : kMinTileRows)));
+    if (threads == 1 || parts == 1) return part(0, free);
+    const Cuts cuts{free, parts};
+    runTiles(parts, threads, [&](long long p) { part(cuts.at(p), cuts.at(p + 1) - cuts.at(p)); });
+}
+
+// The uplo triangle of an n x n result cut into a grid of square tiles: diag(first,
+// count) computes a diagonal tile, offDiagonal(rowFirst, rowCount, colFirst, colCount)
+// a tile of the triangle off it.
+template <class T, class D, class O>
+void triangleTiles(char uplo, int n, double multiplyAdds, D&& diag, O&& offDiagonal) {
+    const unsigned threads = level3Threads<T>(multiplyAdds);
+    // p (p + 1) / 2 tiles, about kTilesPerThread per thread.
+    int p = 1;
+    while (p * (p + 1) / 2 < static_cast<int>(threads) * kTilesPerThread && n / (p + 1) >= kMinTileCols) ++p;
+    if (threads == 1 || p == 1) return diag(0, n);
+    const Cuts cuts{n, p};
+    runTiles(p * (p + 1) / 2, threads, [&](long long t) {
+        // Tile t in the order (0,0), (1,0), (1,1), (2,0), ...: block row bi, block column bj <= bi
+        // of the lower triangle (transposed for the upper).
+        long long bi = 0;
+        while ((bi + 1) * (bi + 2) / 2 <= t) ++bi;
+        const long long bj = t - bi * (bi + 1) / 2;
+        const int i0 = cuts.at(bi), i1 = cuts.at(bi + 1), j0 = cuts.at(bj), j1 = cuts.at(bj + 1);
+        if (bi == bj)
+            diag(i0, i1 - i0);
+        else if (uplo == 'L')
+            offDiagonal(i0, i1 - i0, j0, j1 - j0);
+        else
+            offDiagonal(j0, j1 - j0, i0, i1 - i0);
+    });
+}
+
+}  // namespace cublas
+}  // namespace gpusim
+
+#endif
