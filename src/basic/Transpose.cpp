@@ -39,21 +39,16 @@ dim3 tileGrid(uint64_t rows, uint64_t cols) { return dim3(tileCount(rows), tileC
 
 // ---- Kernels -----------------------------------------------------------------------
 
-// Block (bx, by) reads the source tile at rows 16 bx, columns 16 by and writes it to the
-// destination tile at rows 16 by, columns 16 bx; neighbouring threads touch neighbouring
-// elements of a column on both sides.
+// Block (bx, by) moves the source tile at rows 16 bx, columns 16 by to the destination
+// tile at rows 16 by, columns 16 bx. On the device its threads stage the tile in shared
+// memory so that both sides are read and written along columns; here the block moves
+// the tile directly, reading the source along its columns.
 template <class T, bool conjugate>
 void Transpose_k(gpusim::Block& b, T* dst, uint64_t ldd, const T* src, uint64_t lds, uint64_t rows, uint64_t cols) {
-    Tile<T> tile;
     const uint64_t row0 = uint64_t(b.blockIdx.x) * kTile, col0 = uint64_t(b.blockIdx.y) * kTile;
-    b.threads([&](const gpusim::Thread& t) {
-        const uint64_t i = row0 + t.threadIdx.x, j = col0 + t.threadIdx.y;
-        if (i < rows && j < cols) tile[t.threadIdx.y][t.threadIdx.x] = src[i + j * lds];
-    });
-    b.threads([&](const gpusim::Thread& t) {
-        const uint64_t i = col0 + t.threadIdx.x, j = row0 + t.threadIdx.y;  // in dst
-        if (i < cols && j < rows) dst[i + j * ldd] = moved<conjugate>(tile[t.threadIdx.x][t.threadIdx.y]);
-    });
+    const uint64_t rowEnd = std::min<uint64_t>(rows, row0 + kTile), colEnd = std::min<uint64_t>(cols, col0 + kTile);
+    for (uint64_t j = col0; j < colEnd; ++j)
+        for (uint64_t i = row0; i < rowEnd; ++i) dst[j + i * ldd] = moved<conjugate>(src[i + j * lds]);
 }
 
 // Blocks above the diagonal of the tile grid do nothing; a diagonal block transposes
@@ -63,34 +58,27 @@ template <class T, bool conjugate>
 void TransposeInplace_k(gpusim::Block& b, T* A, uint64_t lda, uint64_t n) {
     const unsigned bx = b.blockIdx.x, by = b.blockIdx.y;
     if (by > bx) return;
-    Tile<T> tile1, tile2;
     const uint64_t row0 = uint64_t(bx) * kTile, col0 = uint64_t(by) * kTile;
-    // own element (row0 + tx, col0 + ty) and mirrored element (col0 + tx, row0 + ty)
-    auto inOwn = [&](const gpusim::Thread& t) { return row0 + t.threadIdx.x < n && col0 + t.threadIdx.y < n; };
-    auto inMirror = [&](const gpusim::Thread& t) { return col0 + t.threadIdx.x < n && row0 + t.threadIdx.y < n; };
-    auto own = [&](const gpusim::Thread& t) -> T& {
-        return A[(row0 + t.threadIdx.x) + (col0 + t.threadIdx.y) * lda];
-    };
-    auto mirror = [&](const gpusim::Thread& t) -> T& {
-        return A[(col0 + t.threadIdx.x) + (row0 + t.threadIdx.y) * lda];
-    };
+    const uint64_t rowEnd = std::min<uint64_t>(n, row0 + kTile), colEnd = std::min<uint64_t>(n, col0 + kTile);
+    auto at = [&](uint64_t i, uint64_t j) -> T& { return A[i + j * lda]; };
     if (bx == by) {
-        b.threads([&](const gpusim::Thread& t) {
-            if (inOwn(t)) tile1[t.threadIdx.y][t.threadIdx.x] = own(t);
-        });
-        b.threads([&](const gpusim::Thread& t) {
-            if (inMirror(t)) mirror(t) = moved<conjugate>(tile1[t.threadIdx.x][t.threadIdx.y]);
-        });
+        for (uint64_t j = col0; j < colEnd; ++j) {
+            at(j, j) = moved<conjugate>(at(j, j));
+            for (uint64_t i = j + 1; i < rowEnd; ++i) {
+                const T lower = at(i, j);
+                at(i, j) = moved<conjugate>(at(j, i));
+                at(j, i) = moved<conjugate>(lower);
+            }
+        }
         return;
     }
-    b.threads([&](const gpusim::Thread& t) {
-        if (inOwn(t)) tile1[t.threadIdx.y][t.threadIdx.x] = own(t);
-        if (inMirror(t)) tile2[t.threadIdx.y][t.threadIdx.x] = mirror(t);
-    });
-    b.threads([&](const gpusim::Thread& t) {
-        if (inOwn(t)) own(t) = moved<conjugate>(tile2[t.threadIdx.x][t.threadIdx.y]);
-        if (inMirror(t)) mirror(t) = moved<conjugate>(tile1[t.threadIdx.x][t.threadIdx.y]);
-    });
+    // own element (i, j), i in the tile's rows and j in its columns; mirrored element (j, i)
+    for (uint64_t j = col0; j < colEnd; ++j)
+        for (uint64_t i = row0; i < rowEnd; ++i) {
+            const T own = at(i, j);
+            at(i, j) = moved<conjugate>(at(j, i));
+            at(j, i) = moved<conjugate>(own);
+        }
 }
 
 // ---- Launchers ---------------------------------------------------------------------
