@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 // The stored triangle, and whether every 64-row block of the matrix is full.
 enum uploType { uploUpper = 0, uploLower = 1 };
@@ -54,16 +55,16 @@ void symv_init_k(const gpusim::Thread& t, int n, T /*alpha*/, const T* /*A*/, in
 }
 
 // Block b owns rows 64 b ... 64 b + 63 of y. It multiplies the diagonal 64 x 64 block of
-// A, completed from its stored triangle, and then walks the stored off-diagonal blocks of
-// its block column (lower) or block row (upper). Each block is read once, column by
-// column, and serves both triangles in the same pass: a column c of a lower block
-// A(other, own) adds x(own)(c) times itself to the sums of the other rows and gives the
-// own row c its product with x(other); a column of an upper block A(own, other) the
-// mirror image. The other rows' sums go into y, atomically, as soon as their block is
-// done; the own rows receive alpha times their sums at the end. The threads of the block
-// keep their partial sums in registers, side by side over interleaved rows, four columns
-// at a time (LaneSums.h). With alpha zero the kernel reads nothing: y keeps what
-// symv_init_k left.
+// A, completed from its stored triangle, and then the stored off-diagonal part of its
+// block column (lower) or block row (upper). Each element is read once, column by column,
+// and serves both triangles in the same pass: a column c of the lower part A(rest, own)
+// adds x(own)(c) times itself to the sums of the rows below and gives the own row c its
+// product with x(rest); a column of an upper block A(own, other) the mirror image. The
+// lower part is taken as one run per column down to the last row, the upper one block
+// A(own, other) at a time. The other rows' sums go into y atomically; the own rows
+// receive alpha times their sums at the end. The threads of the block keep their partial
+// sums in registers, side by side over interleaved rows, four columns at a time
+// (LaneSums.h). With alpha zero the kernel reads nothing: y keeps what symv_init_k left.
 template <class T, uploType uplo, boundsType bounds, int NB>
 void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, int incx, T /*beta*/, T* y,
             int incy) {
@@ -106,18 +107,28 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         ownSum[c] += T(vexa::realPart(a[c])) * xOwn[c];
     }
 
-    // off-diagonal blocks: lower A(other, own), upper A(own, other)
+    if (lower) {
+        // off-diagonal part of the block column, A(rest, own) with rest the rows below the
+        // diagonal block, one long run per column: own sums += A(rest, own)^H x(rest), and
+        // the rest's sums += A(rest, own) x(own), added to y once at the end
+        const std::int64_t rest = own + NB, length = n - rest;
+        if (length > 0) {
+            std::vector<T> xRest(static_cast<std::size_t>(length)), restSum(static_cast<std::size_t>(length));
+            load(xRest.data(), rest, int(length));
+            pass(rest, own, ownRows, xRest.data(), xOwn, restSum.data(), int(length), ownSum);
+            addToY(rest, restSum.data(), int(length));
+        }
+        addToY(own, ownSum, ownRows);
+        return;
+    }
+    // off-diagonal blocks of the block row, A(own, other)
     for (std::int64_t ob = b.blockIdx.x + 1; ob < blocks; ++ob) {
         const std::int64_t other = ob * NB;
         const int otherRows = rowsFrom(other);
         T xOther[NB], otherSum[NB]{};
         load(xOther, other, otherRows);
-        if (lower)
-            // other sums += A(other, own) x(own); own sums += A(other, own)^H x(other)
-            pass(other, own, ownRows, xOther, xOwn, otherSum, otherRows, ownSum);
-        else
-            // own sums += A(own, other) x(other); other sums += A(own, other)^H x(own)
-            pass(own, other, otherRows, xOwn, xOther, ownSum, ownRows, otherSum);
+        // own sums += A(own, other) x(other); other sums += A(own, other)^H x(own)
+        pass(own, other, otherRows, xOwn, xOther, ownSum, ownRows, otherSum);
         addToY(other, otherSum, otherRows);
     }
     addToY(own, ownSum, ownRows);
