@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -20,9 +21,11 @@ struct Allocation {
     std::size_t span;    // address space taken: committed pages and the guard gap
     int device;
     bool cached;         // freed, pages kept for reuse: not a live allocation
+    unsigned long long freedAt = 0;  // order of freeing, for a cached one
 };
 
-// Freed pages kept for reuse, in bytes over all sizes; beyond it the largest are released.
+// Freed pages kept for reuse, in bytes over all sizes; beyond it those freed longest ago
+// are released (the ones just freed are the likeliest to be asked for again).
 constexpr std::size_t kCacheLimit = std::size_t(1) << 30;
 // A cached range serves a request of at least this fraction of its size (in quarters).
 constexpr std::size_t kReuseQuarters = 3;
@@ -107,13 +110,16 @@ public:
             return cudaSuccess;
         }
         a.cached = true;
+        a.freedAt = ++frees_;
         cache_.emplace(committed, p);
         cachedBytes_ += committed;
         while (cachedBytes_ > kCacheLimit) {
-            auto largest = std::prev(cache_.end());
-            cachedBytes_ -= largest->first;
-            auto entry = live_.find(largest->second);
-            cache_.erase(largest);
+            auto oldest = std::min_element(cache_.begin(), cache_.end(), [&](const auto& x, const auto& y) {
+                return live_.at(x.second).freedAt < live_.at(y.second).freedAt;
+            });
+            cachedBytes_ -= oldest->first;
+            auto entry = live_.find(oldest->second);
+            cache_.erase(oldest);
             release(entry);
         }
         return cudaSuccess;
@@ -189,6 +195,7 @@ private:
     std::map<std::uintptr_t, Allocation> live_;       // live and cached allocations by address
     std::multimap<std::size_t, std::uintptr_t> cache_;  // cached ones by committed bytes
     std::size_t cachedBytes_ = 0;
+    unsigned long long frees_ = 0;
     bool strict_ = false;
 };
 

@@ -253,6 +253,26 @@ TEST_F(PageReuseTest, FreedPagesAreReusedAndStalePointersRefused) {
     EXPECT_EQ(cudaFree(c), cudaSuccess);
 }
 
+// Beyond the cache's limit (1 GiB) the pages freed longest ago are released, and those
+// just freed stay for the next request of their size.
+TEST_F(PageReuseTest, PagesFreedLastOutliveTheCacheLimit) {
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    void *older = nullptr, *larger = nullptr, *last = nullptr;
+    ASSERT_EQ(cudaMalloc(&older, 400 * kMiB), cudaSuccess);
+    ASSERT_EQ(cudaMalloc(&larger, 500 * kMiB), cudaSuccess);
+    ASSERT_EQ(cudaMalloc(&last, 300 * kMiB), cudaSuccess);
+    ASSERT_EQ(cudaFree(older), cudaSuccess);
+    ASSERT_EQ(cudaFree(larger), cudaSuccess);
+    ASSERT_EQ(cudaFree(last), cudaSuccess);  // 1200 MiB cached: the 400 MiB go
+    void *again = nullptr, *fresh = nullptr;
+    ASSERT_EQ(cudaMalloc(&again, 500 * kMiB), cudaSuccess);
+    EXPECT_EQ(again, larger);
+    ASSERT_EQ(cudaMalloc(&fresh, 400 * kMiB), cudaSuccess);
+    EXPECT_NE(fresh, older);
+    EXPECT_EQ(cudaFree(again), cudaSuccess);
+    EXPECT_EQ(cudaFree(fresh), cudaSuccess);
+}
+
 // Strict mode releases pages at once: a later allocation never lands on them.
 TEST_F(PageReuseTest, StrictModeReleasesFreedPages) {
     control::setStrictMemory(true);
