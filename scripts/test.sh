@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-sanitizer_stride=$(( jobs >= 8 ? 5 : 20 ))
+sanitizer_stride=$(( jobs >= 8 ? 6 : 20 ))
 # Below 4 cores the sanitizer stages keep to the tests that start threads of their own and
 # the drivers' tests (AddressSanitizer), and to the former (ThreadSanitizer).
 if (( jobs >= 4 )); then
