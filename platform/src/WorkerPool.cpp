@@ -60,7 +60,9 @@ public:
             }
             jobs_.push_back(&job);
         }
-        wake_.notify_all();
+        // As many workers as the job asks for; waking every idle one would cost each of
+        // them a trip through the scheduler for nothing.
+        for (unsigned i = 0; i < job.helpersWanted; ++i) wake_.notify_one();
         job.work();
         std::unique_lock<std::mutex> lock(mutex_);
         jobs_.remove(&job);  // no helper joins it from here on
