@@ -5,6 +5,7 @@
 // Three repetitions each; prints the ratio of the best times after the table.
 #include "BenchSupport.h"
 #include "blas/Symv.h"
+#include "hostlapack/HostRoutines.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Types.h"
 #include "vexa.h"
@@ -18,25 +19,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-extern "C" {
-void sgemv_(const char*, const int*, const int*, const float*, const float*, const int*, const float*, const int*,
-            const float*, float*, const int*, std::size_t);
-void dgemv_(const char*, const int*, const int*, const double*, const double*, const int*, const double*,
-            const int*, const double*, double*, const int*, std::size_t);
-void cgemv_(const char*, const int*, const int*, const void*, const void*, const int*, const void*, const int*,
-            const void*, void*, const int*, std::size_t);
-void zgemv_(const char*, const int*, const int*, const void*, const void*, const int*, const void*, const int*,
-            const void*, void*, const int*, std::size_t);
-void ssymv_(const char*, const int*, const float*, const float*, const int*, const float*, const int*, const float*,
-            float*, const int*, std::size_t);
-void dsymv_(const char*, const int*, const double*, const double*, const int*, const double*, const int*,
-            const double*, double*, const int*, std::size_t);
-void chemv_(const char*, const int*, const void*, const void*, const int*, const void*, const int*, const void*,
-            void*, const int*, std::size_t);
-void zhemv_(const char*, const int*, const void*, const void*, const int*, const void*, const int*, const void*,
-            void*, const int*, std::size_t);
-}
 
 namespace {
 
@@ -64,20 +46,18 @@ struct Problem {
 
 // ---- The host BLAS, called directly -----------------------------------------------------
 
-#define VEXA_BENCH_HOST(T, gemv, symv)                                                                  \
-    void hostGemv(char t, T alpha, const T* a, const T* x, T beta, T* y) {                              \
-        const int n = kOrder, one = 1;                                                                  \
-        gemv(&t, &n, &n, &alpha, a, &n, x, &one, &beta, y, &one, 1);                                    \
-    }                                                                                                   \
-    void hostSymv(char u, T alpha, const T* a, const T* x, T beta, T* y) {                              \
-        const int n = kOrder, one = 1;                                                                  \
-        symv(&u, &n, &alpha, a, &n, x, &one, &beta, y, &one, 1);                                        \
-    }
-VEXA_BENCH_HOST(float, sgemv_, ssymv_)
-VEXA_BENCH_HOST(double, dgemv_, dsymv_)
-VEXA_BENCH_HOST(CFloat, cgemv_, chemv_)
-VEXA_BENCH_HOST(CDouble, zgemv_, zhemv_)
-#undef VEXA_BENCH_HOST
+template <class T>
+void hostGemv(char t, T alpha, const T* a, const T* x, T beta, T* y) {
+    const int n = kOrder, one = 1;
+    vexa::fortran::gemv(vexa::fortran::Tag<T>{}, &t, &n, &n, &alpha, a, &n, x, &one, &beta, y, &one,
+                        vexa::fortran::FortranLength(1));
+}
+template <class T>
+void hostSymv(char u, T alpha, const T* a, const T* x, T beta, T* y) {
+    const int n = kOrder, one = 1;
+    vexa::fortran::symv(vexa::fortran::Tag<T>{}, &u, &n, &alpha, a, &n, x, &one, &beta, y, &one,
+                        vexa::fortran::FortranLength(1));
+}
 
 // ---- The library's device forms ---------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "blas/Gemv.h"
 #include "blas/Symv.h"
+#include "hostlapack/HostRoutines.h"
 #include "runtime/Types.h"
 #include "vexa.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,30 +32,16 @@ vexaStatus vexaDeviceSpotrf(char, int, float*, int);
 vexaStatus vexaDpotrf(char, int, double*, int);
 vexaStatus vexaDeviceDpotrf(char, int, double*, int);
 
-using cf = std::complex<float>;
-using cd = std::complex<double>;
-#define GEMM_(p, T) \
-    void p##gemm_(const char*, const char*, const int*, const int*, const int*, const T*, const T*, const int*, \
-                  const T*, const int*, const T*, T*, const int*, std::size_t, std::size_t);
-GEMM_(s, float) GEMM_(d, double) GEMM_(c, cf) GEMM_(z, cd)
-#undef GEMM_
-void sgetrf_(const int*, const int*, float*, const int*, int*, int*);
-void dgetrf_(const int*, const int*, double*, const int*, int*, int*);
-void cgetrf_(const int*, const int*, cf*, const int*, int*, int*);
+// Not among the host bridge's routines.
 void sgesv_(const int*, const int*, float*, const int*, int*, float*, const int*, int*);
-void spotrf_(const char*, const int*, float*, const int*, int*, std::size_t);
-void dpotrf_(const char*, const int*, double*, const int*, int*, std::size_t);
-void sgeqrf_(const int*, const int*, float*, const int*, float*, float*, const int*, int*);
-void dgeqrf_(const int*, const int*, double*, const int*, double*, double*, const int*, int*);
-void sgemv_(const char*, const int*, const int*, const float*, const float*, const int*, const float*, const int*,
-            const float*, float*, const int*, std::size_t);
-void ssymv_(const char*, const int*, const float*, const float*, const int*, const float*, const int*, const float*,
-            float*, const int*, std::size_t);
-void dsymv_(const char*, const int*, const double*, const double*, const int*, const double*, const int*,
-            const double*, double*, const int*, std::size_t);
 }
 
 namespace {
+
+using cf = vexa::Complex<float>;
+using cd = vexa::Complex<double>;
+using vexa::fortran::FortranLength;
+using vexa::fortran::Tag;
 
 int repetitions = 3;
 double sgemmRate = 0;  // GF/s of the direct sgemm at the largest size, measured first
@@ -119,8 +105,8 @@ void row(const std::string& name, const std::string& size, double flops, double 
 
 template <class T>
 auto pub(T v) {
-    if constexpr (std::is_same_v<T, cf>) return vexaFloatComplex{v.real(), v.imag()};
-    else if constexpr (std::is_same_v<T, cd>) return vexaDoubleComplex{v.real(), v.imag()};
+    if constexpr (std::is_same_v<T, cf>) return vexaFloatComplex{v.x, v.y};
+    else if constexpr (std::is_same_v<T, cd>) return vexaDoubleComplex{v.x, v.y};
     else return v;
 }
 template <class T>
@@ -152,10 +138,8 @@ void gemmCall(bool device, int n, const T* a, const T* b, T* c) {
 template <class T>
 void gemmDirect(int n, const T* a, const T* b, T* c) {
     const T one(1), zero(0);
-    if constexpr (std::is_same_v<T, float>) sgemm_("N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, 1, 1);
-    else if constexpr (std::is_same_v<T, double>) dgemm_("N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, 1, 1);
-    else if constexpr (std::is_same_v<T, cf>) cgemm_("N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, 1, 1);
-    else zgemm_("N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, 1, 1);
+    vexa::fortran::gemm(Tag<T>{}, "N", "N", &n, &n, &n, &one, a, &n, b, &n, &zero, c, &n, FortranLength(1),
+                        FortranLength(1));
 }
 
 template <class T>
@@ -215,9 +199,7 @@ void benchGetrf(const char* name, int m, int n) {
     const int k = std::min(m, n);
     std::function<void(T*, int*)> direct = [=](T* a, int* p) {
         int info, mm = m, nn = n;
-        if constexpr (std::is_same_v<T, float>) sgetrf_(&mm, &nn, a, &mm, p, &info);
-        else if constexpr (std::is_same_v<T, double>) dgetrf_(&mm, &nn, a, &mm, p, &info);
-        else cgetrf_(&mm, &nn, a, &mm, p, &info);
+        vexa::fortran::getrf(Tag<T>{}, &mm, &nn, a, &mm, p, &info);
     };
     auto form = [=](bool device) {
         return std::function<vexaStatus(T*, int*)>([=](T* a, int* p) {
@@ -249,8 +231,7 @@ void benchPotrf(const char* name, int n) {
     auto a0 = randomMatrix<T>(std::size_t(n) * n, 5, true, n);
     std::function<void(T*, T*)> direct = [=](T* a, T*) {
         int info, nn = n;
-        if constexpr (std::is_same_v<T, float>) spotrf_("L", &nn, a, &nn, &info, 1);
-        else dpotrf_("L", &nn, a, &nn, &info, 1);
+        vexa::fortran::potrf(Tag<T>{}, "L", &nn, a, &nn, &info, FortranLength(1));
     };
     auto form = [=](bool device) {
         return std::function<vexaStatus(T*, T*)>([=](T* a, T*) {
@@ -267,8 +248,7 @@ void benchGeqrf(const char* name, int n) {
     std::vector<T> work(std::size_t(n) * 64);
     std::function<void(T*, T*)> direct = [=, &work](T* a, T* tau) {
         int info, nn = n, lw = static_cast<int>(work.size());
-        if constexpr (std::is_same_v<T, float>) sgeqrf_(&nn, &nn, a, &nn, tau, work.data(), &lw, &info);
-        else dgeqrf_(&nn, &nn, a, &nn, tau, work.data(), &lw, &info);
+        vexa::fortran::geqrf(Tag<T>{}, &nn, &nn, a, &nn, tau, work.data(), &lw, &info);
     };
     auto form = [=](bool device) {
         return std::function<vexaStatus(T*, T*)>([=](T* a, T* tau) {
@@ -291,12 +271,12 @@ void benchKernel(const char* name, bool symmetric, int n) {
     const auto none = [] {};
     const double direct = directMedian(none, [&] {
         int nn = n, inc = 1;
-        if constexpr (std::is_same_v<T, float>) {
-            if (symmetric) ssymv_("L", &nn, &one, a.data(), &nn, x.data(), &inc, &zero, y.data(), &inc, 1);
-            else sgemv_("T", &nn, &nn, &one, a.data(), &nn, x.data(), &inc, &zero, y.data(), &inc, 1);
-        } else {
-            dsymv_("L", &nn, &one, a.data(), &nn, x.data(), &inc, &zero, y.data(), &inc, 1);
-        }
+        if (symmetric)
+            vexa::fortran::symv(Tag<T>{}, "L", &nn, &one, a.data(), &nn, x.data(), &inc, &zero, y.data(), &inc,
+                                FortranLength(1));
+        else
+            vexa::fortran::gemv(Tag<T>{}, "T", &nn, &nn, &one, a.data(), &nn, x.data(), &inc, &zero, y.data(),
+                                &inc, FortranLength(1));
     });
     const double device = median(none, [&] {
         if (symmetric) vexa::symv<T>('L', n, one, da, n, dx, 1, zero, dy, 1);

@@ -168,18 +168,20 @@ void slascl_(const char*, const int*, const int*, const float*, const float*, co
              const int*, int*, std::size_t);
 void dlascl_(const char*, const int*, const int*, const double*, const double*, const int*, const int*, double*,
              const int*, int*, std::size_t);
-void clascl_(const char*, const int*, const int*, const float*, const float*, const int*, const int*, void*,
-             const int*, int*, std::size_t);
-void zlascl_(const char*, const int*, const int*, const double*, const double*, const int*, const int*, void*,
-             const int*, int*, std::size_t);
+void clascl_(const char*, const int*, const int*, const float*, const float*, const int*, const int*,
+             vexa::Complex<float>*, const int*, int*, std::size_t);
+void zlascl_(const char*, const int*, const int*, const double*, const double*, const int*, const int*,
+             vexa::Complex<double>*, const int*, int*, std::size_t);
 void slaswp_(const int*, float*, const int*, const int*, const int*, const int*, const int*);
 void dlaswp_(const int*, double*, const int*, const int*, const int*, const int*, const int*);
 void claswp_(const int*, void*, const int*, const int*, const int*, const int*, const int*);
 void zlaswp_(const int*, void*, const int*, const int*, const int*, const int*, const int*);
 void slacpy_(const char*, const int*, const int*, const float*, const int*, float*, const int*, std::size_t);
 void dlacpy_(const char*, const int*, const int*, const double*, const int*, double*, const int*, std::size_t);
-void clacpy_(const char*, const int*, const int*, const void*, const int*, void*, const int*, std::size_t);
-void zlacpy_(const char*, const int*, const int*, const void*, const int*, void*, const int*, std::size_t);
+void clacpy_(const char*, const int*, const int*, const vexa::Complex<float>*, const int*, vexa::Complex<float>*,
+             const int*, std::size_t);
+void zlacpy_(const char*, const int*, const int*, const vexa::Complex<double>*, const int*, vexa::Complex<double>*,
+             const int*, std::size_t);
 void slaset_(const char*, const int*, const int*, const float*, const float*, float*, const int*, std::size_t);
 void dlaset_(const char*, const int*, const int*, const double*, const double*, double*, const int*, std::size_t);
 void claset_(const char*, const int*, const int*, const void*, const void*, void*, const int*, std::size_t);

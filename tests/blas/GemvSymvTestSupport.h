@@ -5,6 +5,7 @@
 #define VEXA_TESTS_BLAS_GEMVSYMVTESTSUPPORT_H
 
 #include "basic/BasicTestSupport.h"
+#include "hostlapack/HostRoutines.h"
 
 #include "vexa.h"
 
@@ -18,27 +19,6 @@
 #include <string>
 #include <vector>
 
-// ---- Host BLAS (Fortran interface, hidden character lengths last) --------------------
-
-extern "C" {
-void sgemv_(const char*, const int*, const int*, const float*, const float*, const int*, const float*, const int*,
-            const float*, float*, const int*, std::size_t);
-void dgemv_(const char*, const int*, const int*, const double*, const double*, const int*, const double*,
-            const int*, const double*, double*, const int*, std::size_t);
-void cgemv_(const char*, const int*, const int*, const void*, const void*, const int*, const void*, const int*,
-            const void*, void*, const int*, std::size_t);
-void zgemv_(const char*, const int*, const int*, const void*, const void*, const int*, const void*, const int*,
-            const void*, void*, const int*, std::size_t);
-void ssymv_(const char*, const int*, const float*, const float*, const int*, const float*, const int*, const float*,
-            float*, const int*, std::size_t);
-void dsymv_(const char*, const int*, const double*, const double*, const int*, const double*, const int*,
-            const double*, double*, const int*, std::size_t);
-void chemv_(const char*, const int*, const void*, const void*, const int*, const void*, const int*, const void*,
-            void*, const int*, std::size_t);
-void zhemv_(const char*, const int*, const void*, const void*, const int*, const void*, const int*, const void*,
-            void*, const int*, std::size_t);
-}
-
 namespace blastest {
 
 using basictest::Complex;
@@ -49,16 +29,17 @@ using basictest::makeElement;
 using basictest::randomVector;
 using basictest::statusOf;
 
-// One overload set per host routine: gemv, and symv (real) / hemv (complex).
-inline void hostGemv(char t, int m, int n, float alpha, const float* a, int lda, const float* x, int incx, float beta, float* y, int incy) { sgemv_(&t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
-inline void hostGemv(char t, int m, int n, double alpha, const double* a, int lda, const double* x, int incx, double beta, double* y, int incy) { dgemv_(&t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
-inline void hostGemv(char t, int m, int n, Complex<float> alpha, const Complex<float>* a, int lda, const Complex<float>* x, int incx, Complex<float> beta, Complex<float>* y, int incy) { cgemv_(&t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
-inline void hostGemv(char t, int m, int n, Complex<double> alpha, const Complex<double>* a, int lda, const Complex<double>* x, int incx, Complex<double> beta, Complex<double>* y, int incy) { zgemv_(&t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
-
-inline void hostSymv(char u, int n, float alpha, const float* a, int lda, const float* x, int incx, float beta, float* y, int incy) { ssymv_(&u, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
-inline void hostSymv(char u, int n, double alpha, const double* a, int lda, const double* x, int incx, double beta, double* y, int incy) { dsymv_(&u, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
-inline void hostSymv(char u, int n, Complex<float> alpha, const Complex<float>* a, int lda, const Complex<float>* x, int incx, Complex<float> beta, Complex<float>* y, int incy) { chemv_(&u, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
-inline void hostSymv(char u, int n, Complex<double> alpha, const Complex<double>* a, int lda, const Complex<double>* x, int incx, Complex<double> beta, Complex<double>* y, int incy) { zhemv_(&u, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1); }
+// The host BLAS's gemv, and symv (real) / hemv (complex), through the bridge's typed calls.
+template <class T>
+void hostGemv(char t, int m, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, int incy) {
+    vexa::fortran::gemv(vexa::fortran::Tag<T>{}, &t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy,
+                        vexa::fortran::FortranLength(1));
+}
+template <class T>
+void hostSymv(char u, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, int incy) {
+    vexa::fortran::symv(vexa::fortran::Tag<T>{}, &u, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy,
+                        vexa::fortran::FortranLength(1));
+}
 
 // ---- The exported gemv forms ---------------------------------------------------------
 
