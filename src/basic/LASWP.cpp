@@ -24,18 +24,10 @@ void KernelLASWP(const gpusim::Thread& t, int n, T* A, int lda, int first, int s
 
 template <class Map, class T>
 void KernelLASWPCOL(gpusim::Block& b, int n, T* A, int lda, int first, int step, int count, swstruct packet) {
-    // thread r applies the packet's interchanges, in order, to row r. The threads of a flat
-    // block hold a run of consecutive rows, so the block applies each interchange to the
-    // whole run at once: two contiguous runs of two columns swapped.
-    if (b.blockDim.y != 1 || b.blockDim.z != 1) {
-        b.threads([&](const gpusim::Thread& t) {
-            const std::int64_t r = Map::index(t);
-            if (r >= n) return;
-            for (int k = 0; k < count; ++k)
-                std::swap(A[r + std::int64_t(first + k * step) * lda], A[r + std::int64_t(packet.entry[k]) * lda]);
-        });
-        return;
-    }
+    // thread r applies the packet's interchanges, in order, to row r. The launch's blocks
+    // are flat (Map1D), so the threads of a block hold a run of consecutive rows and the
+    // block applies each interchange to the whole run at once: two contiguous runs of two
+    // columns swapped.
     const std::int64_t r0 = Map::index(gpusim::Thread{{0, 0, 0}, b.blockIdx, b.blockDim, b.gridDim});
     const std::int64_t r1 = std::min<std::int64_t>(n, r0 + b.blockDim.x);
     for (int k = 0; k < count && r0 < r1; ++k) {
