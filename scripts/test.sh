@@ -10,7 +10,7 @@
 # The sanitizer stages fail every VEXA_SWEEP_STRIDE-th call in the fault sweep rather than
 # every call; the stride grows, and the sanitizers' test selection shrinks, on machines with
 # fewer cores.
-# VEXA_CI_STAGES (default "release install asan tsan") picks stages, e.g. for a quick run.
+# VEXA_CI_STAGES (default "release docs install asan tsan") picks stages, e.g. for a quick run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -25,7 +25,7 @@ else
   asan_tests=(-L "threads|drivers")
   tsan_tests=(-L threads)
 fi
-stages=${VEXA_CI_STAGES:-release install asan tsan}
+stages=${VEXA_CI_STAGES:-release docs install asan tsan}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -57,10 +57,25 @@ release() {
   GPUSIM_EXECUTOR=deferred run_tests build -L drivers
 }
 
+# The reference manual (HTML and man pages); any Doxygen warning, such as an undocumented
+# function or argument, fails it. Runs before install, which then checks the man pages.
+docs() {
+  configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
+  cmake --build build --target docs
+}
+
 install_and_consume() {
   local prefix=$PWD/build/prefix
   rm -rf "$prefix" build/consumer
   cmake --install build >/dev/null
+  # Once the manual is built (stage docs), every exported function has its man page.
+  if [ -d build/docs/man/man3 ]; then
+    local f
+    for f in $(sed -n 's/^VEXA_API .*[ *]\(vexa[A-Za-z0-9]*\)(.*/\1/p' include/vexa.h) vexa_gesv; do
+      [ -f "$prefix/share/man/man3/$f.3" ] || { echo "man page $f.3 not installed" >&2; exit 1; }
+    done
+    [ -f "$prefix/share/doc/vexa/html/index.html" ] || { echo "HTML manual not installed" >&2; exit 1; }
+  fi
   cmake -S examples/consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build build/consumer
   ./build/consumer/solve_c
@@ -90,6 +105,7 @@ tsan() {
 for s in $stages; do
   case $s in
     release) stage release release ;;
+    docs) stage docs docs ;;
     install) stage install install_and_consume ;;
     asan) stage asan asan ;;
     tsan) stage tsan tsan ;;
