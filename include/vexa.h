@@ -1513,7 +1513,7 @@ VEXA_API vexaStatus vexaDeviceCgeqrf(int m, int n, vexaFloatComplex* a, int lda,
  * - A null: -5
  * - B null: -7
  *
- * **Data error.** Rank is not tested beyond this: an exactly zero diagonal element of R
+ * **Data error.** Rank is tested only this way: an exactly zero diagonal element of R
  * (m >= n) or L (m < n) gives #vexaDataError with error info its (one-based) position. A
  * then holds the factorisation; B is unchanged where the triangular solve comes first (QR
  * with 'T' or 'C', LQ with 'N') and holds the partly transformed right-hand sides
