@@ -117,7 +117,8 @@ typedef struct vexaDoubleComplex {
  *   code); -1 as error info: the calling thread could not be identified.
  * - #vexaBlasError: a device BLAS error was pending at the final check.
  *
- * A failed start-up leaves the library uninitialised; calling again retries it.
+ * A start-up that fails leaves the library uninitialised, and calling again retries it; an
+ * error that only the final check finds is reported with the library started.
  */
 VEXA_API vexaStatus vexaInitialize(void);
 
