@@ -1,5 +1,7 @@
 #include "WorkerPool.h"
 
+#include "cublas_host_blas.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -7,8 +9,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-extern "C" void openblas_set_num_threads(int);
 
 namespace gpusim {
 
@@ -114,7 +114,7 @@ void runOnDevice(long long first, long long count, long long chunk, unsigned hel
 
 void claimDeviceCores() {
     static const bool claimed = [] {
-        openblas_set_num_threads(1);
+        if (const hostblas::Routines* blas = hostblas::bound()) blas->openblas_set_num_threads(1);
         return true;
     }();
     (void)claimed;

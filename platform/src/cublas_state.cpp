@@ -4,6 +4,7 @@
 
 #include "gpusim_cublas_control.h"
 #include "WorkerPool.h"
+#include "cublas_host_blas.h"
 #include "internal.h"
 
 #include <atomic>
@@ -111,6 +112,7 @@ cublasStatus cublasInit(void) {
     if (std::optional<cublasStatus> injected = cublas::takeNextInitResult();
         injected && *injected != CUBLAS_STATUS_SUCCESS)
         return *injected;
+    if (!hostblas::bound()) return CUBLAS_STATUS_ALLOC_FAILED;
     claimDeviceCores();
     cublas::isStarted.store(true, std::memory_order_release);
     return CUBLAS_STATUS_SUCCESS;
