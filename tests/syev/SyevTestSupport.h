@@ -221,6 +221,16 @@ Matrix<T> matrixWithSpectrum(const std::vector<Real<T>>& lambda, unsigned seed) 
 
 // ---- Measures -------------------------------------------------------------------------
 
+// maxNorm, but infinite when an entry is not finite (maxNorm passes over NaN), so that a
+// measure built on it cannot pass on NaN results.
+template <class T>
+double finiteMaxNorm(const Matrix<T>& a, int rows, int cols) {
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            if (!std::isfinite(double(vexa::absValue(a(i, j))))) return INFINITY;
+    return maxNorm(a, rows, cols);
+}
+
 // max |A Z - Z diag(w)| / (n max|A| eps) over the m columns of Z.
 template <class T>
 double eigenResidual(const Matrix<T>& a, const Matrix<T>& z, const std::vector<Real<T>>& w, int n, int m) {
@@ -228,7 +238,7 @@ double eigenResidual(const Matrix<T>& a, const Matrix<T>& z, const std::vector<R
     hostGemm('N', 'N', n, m, n, T(1), a.data(), a.ld, z.data(), z.ld, T(0), r.data(), r.ld);
     for (int j = 0; j < m; ++j)
         for (int i = 0; i < n; ++i) r(i, j) -= z(i, j) * w[static_cast<std::size_t>(j)];
-    return maxNorm(r, n, m) / (double(eps<T>()) * std::max(1, n) * std::max(maxNorm(a, n, n), 1e-30));
+    return finiteMaxNorm(r, n, m) / (double(eps<T>()) * std::max(1, n) * std::max(maxNorm(a, n, n), 1e-30));
 }
 
 // max |Z^H Z - I| / (n eps) for the n x m matrix Z.
@@ -237,7 +247,7 @@ double orthogonality(const Matrix<T>& z, int n, int m) {
     Matrix<T> g(std::max(m, 1), std::max(m, 1));
     hostGemm(vexa::isComplex<T> ? 'C' : 'T', 'N', m, m, n, T(1), z.data(), z.ld, z.data(), z.ld, T(0), g.data(), g.ld);
     for (int i = 0; i < m; ++i) g(i, i) -= T(1);
-    return maxNorm(g, m, m) / (double(eps<T>()) * std::max(1, n));
+    return finiteMaxNorm(g, m, m) / (double(eps<T>()) * std::max(1, n));
 }
 
 // max |got - want| / (n max(|want|, norm) eps) over two eigenvalue lists; norm is that of
