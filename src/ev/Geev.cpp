@@ -2,6 +2,7 @@
 
 #include "basic/Copy.h"
 #include "basic/LACPY.h"
+#include "basic/SafeRangeScaling.h"
 #include "basic/Set.h"
 #include "cudalib/BufferPool.h"
 #include "cudalib/Transfers.h"
@@ -83,7 +84,9 @@ void geevChecked(char jobvl, char jobvr, int n, T* A, int lda, T* w1, T* w2, T* 
     std::vector<T> e1(n), e2(w2 != nullptr ? n : 0), H(nn), VL(wantvl ? nn : 0), VR(wantvr ? nn : 0);
     std::vector<R> scaleHost(n);
 
-    // A := D^-1 P^T A P D, then Q^H A Q = H on rows and columns ilo..ihi
+    // A scaled into the safe range, then A := D^-1 P^T A P D and Q^H A Q = H on rows and
+    // columns ilo..ihi
+    const SafeRangeScaling<T> scaling(n, n, A, lda);
     int ilo = 1, ihi = n;
     gebal<T>('B', n, A, lda, &ilo, &ihi, scale.data());
     gehrd<T>(n, ilo, ihi, A, lda, tau.data());
@@ -124,8 +127,11 @@ void geevChecked(char jobvl, char jobvr, int n, T* A, int lda, T* w1, T* w2, T* 
         if (wantvr) finish('R', VR);
     }
 
+    // the eigenvalues of A from those of the scaled matrix
     cudalib::setVector<T>(n, w1, e1.data());
     if (w2 != nullptr) cudalib::setVector<T>(n, w2, e2.data());
+    scaling.undo(n, w1);
+    if (w2 != nullptr) scaling.undo(n, w2);
     cudalib::setMatrix<T>(n, n, A, lda, H.data(), n);
     if (wantvl) cudalib::setMatrix<T>(n, n, vl, ldvl, VL.data(), n);
     if (wantvr) cudalib::setMatrix<T>(n, n, vr, ldvr, VR.data(), n);

@@ -1,8 +1,8 @@
 // All eigenvalues and, on request, the left and right eigenvectors of a general device
-// matrix, with the result conventions of LAPACK's xGEEV (without its scaling step):
-// balancing on the host, Hessenberg reduction and the generation of Q on the GPU, the
-// Hessenberg QR iteration, the eigenvectors, the back-transformation and the
-// normalisation on the host.
+// matrix, with the result conventions of LAPACK's xGEEV: scaling into the safe range
+// on the GPU, balancing on the host, Hessenberg reduction and the generation of Q on
+// the GPU, the Hessenberg QR iteration, the eigenvectors, the back-transformation and
+// the normalisation on the host.
 #ifndef VEXA_EV_GEEV_H
 #define VEXA_EV_GEEV_H
 
@@ -24,8 +24,10 @@ void geevCheckArgsComplex(char& jobvl, char& jobvr, int n, const void* A, int ld
 
 // Real forms: eigenvalues wr + i wi, a conjugate pair in consecutive positions with
 // the positive imaginary part first and its eigenvectors in two columns as real and
-// imaginary parts. Complex forms: eigenvalues w. On return A holds the Schur form
-// when vectors were wanted. Every eigenvector has norm 1 and a real component of
+// imaginary parts. Complex forms: eigenvalues w. A matrix whose max-norm lies outside
+// [sqrt(tiny)/eps, its inverse] is scaled into that range first and its eigenvalues
+// scaled back; on return A holds the Schur form of the scaled matrix when vectors were
+// wanted. Every eigenvector has norm 1 and a real component of
 // largest modulus.
 template <class T>
 std::enable_if_t<!isComplex<T>> geev(char jobvl, char jobvr, int n, T* A, int lda, T* wr, T* wi, T* vl, int ldvl,

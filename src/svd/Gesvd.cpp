@@ -7,9 +7,8 @@
 #include "svd/Gesvd.h"
 
 #include "basic/LACPY.h"
-#include "basic/LANGE.h"
-#include "basic/LASCL.h"
 #include "basic/LASET.h"
+#include "basic/SafeRangeScaling.h"
 #include "blas/Gemm.h"
 #include "cudalib/BufferPool.h"
 #include "qr/Gelqf.h"
@@ -25,8 +24,6 @@
 #include "vexa.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace vexa {
 
@@ -98,30 +95,6 @@ int largePathNumber(char left, char right) {
     }
 }
 
-// Scaling of A into [smlnum, bignum] where its max-norm lies outside, and back for S.
-template <class T>
-struct Scaling {
-    using R = RealOf<T>;
-    R anrm = 0, to = 0;
-    bool scaled = false;
-
-    Scaling(int m, int n, T* A, int lda) {
-        const R smlnum = std::sqrt(std::numeric_limits<R>::min()) / std::numeric_limits<R>::epsilon();
-        const R bignum = R(1) / smlnum;
-        int lwork = 0;
-        langeWorkspaceSize('M', m, n, &lwork);
-        auto work = cudalib::DeviceBufferPool<R>::acquire(lwork);
-        anrm = lange<T>('M', m, n, A, lda, work.data());
-        if (anrm > 0 && anrm < smlnum) to = smlnum;
-        if (anrm > bignum) to = bignum;
-        scaled = to != R(0);
-        if (scaled) lascl<T>('G', 0, 0, anrm, to, m, n, A, lda);
-    }
-    void undo(int k, R* S) const {
-        if (scaled) lascl<R>('G', 0, 0, to, anrm, k, 1, S, k);
-    }
-};
-
 template <class T>
 class Driver {
 public:
@@ -145,7 +118,7 @@ public:
     }
 
     void run() {
-        const Scaling<T> scaling(m_, n_, a_.p, a_.ld);
+        const SafeRangeScaling<T> scaling(m_, n_, a_.p, a_.ld);
         try {
             if (path_ != 0)
                 large();

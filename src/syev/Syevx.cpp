@@ -16,7 +16,9 @@
 #include "syev/Stebz.h"
 #include "syev/Steqr.h"
 #include "syev/Syev.h"
+#include "syev/SturmCount.h"
 #include "syev/SytrdBand.h"
+#include "syev/TridiagonalBlocks.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,28 +49,64 @@ void syevxCheckArgs(char* jobz, char* range, char* uplo, int n, const T* A, int 
 
 namespace {
 
-// The eigenvectors of the m eigenvalues w (device) of the tridiagonal (d, e) by inverse
-// iteration on the host, transformed back by Q (in A) into Z, whose first `columns`
-// columns are cleared first; failure indices into ifail. Returns the number of
-// eigenvectors that did not converge.
+// Column p of the n-row matrix V (leading dimension n) moves to column to(p), in place:
+// each cycle of the permutation carries one displaced column along.
 template <class T>
-int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const RealOf<T>* d, const RealOf<T>* e,
-                         const RealOf<T>* w, T* Z, int ldz, int* ifail) {
+void moveColumns(int n, const std::vector<int>& to, T* V) {
+    std::vector<T> held(std::size_t(n), T(0));
+    std::vector<bool> placed(to.size(), false);
+    auto column = [&](std::size_t j) { return V + j * std::size_t(n); };
+    for (std::size_t first = 0; first < to.size(); ++first) {
+        if (placed[first]) continue;
+        std::copy(column(first), column(first) + n, held.begin());
+        std::size_t p = first;
+        do {
+            const std::size_t q = std::size_t(to[p]);
+            std::swap_ranges(held.begin(), held.end(), column(q));
+            placed[q] = true;
+            p = q;
+        } while (p != first);
+    }
+}
+
+// The eigenvectors of the m eigenvalues w (device) of the tridiagonal (d, e) by inverse
+// iteration on the host, block by block over the blocks the tridiagonal splits into,
+// transformed back by Q (in A) into Z, whose first `columns` columns are cleared first;
+// failure indices into ifail. The selection is that of range, il and vl. Returns the
+// number of eigenvectors that did not converge.
+template <class T>
+int selectedEigenvectors(char range, int il, RealOf<T> vl, int n, int m, int columns, const T* A, int lda,
+                         const RealOf<T>* d, const RealOf<T>* e, const RealOf<T>* w, T* Z, int ldz, int* ifail) {
     using R = RealOf<T>;
     std::vector<R> wt(std::size_t(n), R(0)), dt(std::size_t(n), R(0)), et(std::size_t(n - 1), R(0));
     std::vector<T> Zt(qr::hostCount(n, n));
-    std::vector<int> blocks(std::size_t(n), 1), splits(std::size_t(n), n), failures(std::size_t(n), 0);
+    std::vector<int> failures(std::size_t(n), 0);
     cudalib::getVector<R>(n, wt.data(), w);
     cudalib::getVector<R>(n, dt.data(), d);
     cudalib::getVector<R>(n - 1, et.data(), e);
+    // the values in the order of the blocks that own them; `below` eigenvalues lie below
+    // the selection
+    const int below =
+        range == 'I' ? il - 1 : sturmCount(n, dt.data(), et.data(), vl, sturmPivotMinimum(n, et.data()));
+    const std::vector<int> splits = tridiagonalSplits(n, dt.data(), et.data());
+    const BlockOrder byBlock = orderByBlock(n, dt.data(), et.data(), splits, m, wt.data(), below);
+    std::vector<R> ordered(std::size_t(n), R(0));
+    for (int p = 0; p < m; ++p) ordered[std::size_t(p)] = wt[std::size_t(byBlock.order[std::size_t(p)])];
+    std::vector<int> isplit(std::size_t(n), n);
+    std::copy(splits.begin(), splits.end(), isplit.begin());
     int unconverged = 0;
     try {
-        hostStein<T>(n, dt.data(), et.data(), m, wt.data(), blocks.data(), splits.data(), Zt.data(), n,
+        hostStein<T>(n, dt.data(), et.data(), m, ordered.data(), byBlock.block.data(), isplit.data(), Zt.data(), n,
                      failures.data());
     } catch (const InfoException& failure) {
         if (failure.info() <= 0) throw;
         unconverged = failure.info();
     }
+    // vector p and failure index p + 1 belong to w(order(p))
+    moveColumns(n, byBlock.order, Zt.data());
+    for (int k = 0; k < unconverged; ++k)
+        failures[std::size_t(k)] = byBlock.order[std::size_t(failures[std::size_t(k)] - 1)] + 1;
+    std::sort(failures.begin(), failures.begin() + unconverged);
     cudalib::setVector<int>(n, ifail, failures.data());
     cudalib::setMatrix<T>(n, m, Z, ldz, Zt.data(), n);
     // X = Q Z, then Z := X over cleared columns
@@ -129,7 +167,7 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
     if (!vectors || *m == 0) return;
     const int columns = range == 'I' ? iu - il + 1 : n;
     const int unconverged =
-        selectedEigenvectors<T>(n, *m, columns, A, lda, d.data(), e.data(), w, Z, ldz, ifail);
+        selectedEigenvectors<T>(range, il, vl, n, *m, columns, A, lda, d.data(), e.data(), w, Z, ldz, ifail);
     if (unconverged > 0) throwDataError(unconverged);
 }
 

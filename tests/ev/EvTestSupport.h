@@ -9,6 +9,7 @@
 #include "vexa.h"
 
 #include <algorithm>
+#include <cctype>
 #include <complex>
 #include <vector>
 
@@ -39,14 +40,16 @@ void zgesv_(const int*, const int*, void*, const int*, int*, void*, const int*, 
     void p##trevc_(const char*, const char*, int*, const int*, T*, const int*, T*, const int*, T*, const int*,    \
                    const int*, int*, T*, int*, std::size_t, std::size_t);                                         \
     void p##gebak_(const char*, const char*, const int*, const int*, const int*, const T*, const int*, T*,       \
-                   const int*, int*, std::size_t, std::size_t);
+                   const int*, int*, std::size_t, std::size_t);                                                  \
+    void p##gebal_(const char*, const int*, T*, const int*, int*, int*, T*, int*, std::size_t);
 #define VEXA_TEST_EV_COMPLEX_PROTOTYPES(p, R)                                                                     \
     void p##hseqr_(const char*, const char*, const int*, const int*, const int*, void*, const int*, void*, void*, \
                    const int*, void*, const int*, int*, std::size_t, std::size_t);                                \
     void p##trevc_(const char*, const char*, int*, const int*, void*, const int*, void*, const int*, void*,       \
                    const int*, const int*, int*, void*, R*, int*, std::size_t, std::size_t);                      \
     void p##gebak_(const char*, const char*, const int*, const int*, const int*, const R*, const int*, void*,    \
-                   const int*, int*, std::size_t, std::size_t);
+                   const int*, int*, std::size_t, std::size_t);                                                  \
+    void p##gebal_(const char*, const int*, void*, const int*, int*, int*, R*, int*, std::size_t);
 VEXA_TEST_EV_REAL_PROTOTYPES(s, float)
 VEXA_TEST_EV_REAL_PROTOTYPES(d, double)
 VEXA_TEST_EV_COMPLEX_PROTOTYPES(c, float)
@@ -175,6 +178,53 @@ std::enable_if_t<isComplex<T>, std::vector<std::complex<double>>> lapackEigenval
     return out;
 }
 
+// What the host xGEEV returned with both sides' vectors.
+template <class T>
+struct HostGeev {
+    std::vector<std::complex<double>> w;
+    Matrix<T> vl, vr;
+};
+
+template <class T>
+HostGeev<T> lapackGeev(Matrix<T> a, int n) {
+    HostGeev<T> r{std::vector<std::complex<double>>(n), Matrix<T>(n, n), Matrix<T>(n, n)};
+    const int lwork = 8 * n + 64;
+    std::vector<T> w1(n), w2(n), work(lwork);
+    std::vector<Real<T>> rwork(2 * n);
+    int info = 0;
+    if constexpr (std::is_same_v<T, float>)
+        sgeev_("V", "V", &n, a.data(), &a.ld, w1.data(), w2.data(), r.vl.data(), &r.vl.ld, r.vr.data(), &r.vr.ld,
+               work.data(), &lwork, &info, 1, 1);
+    if constexpr (std::is_same_v<T, double>)
+        dgeev_("V", "V", &n, a.data(), &a.ld, w1.data(), w2.data(), r.vl.data(), &r.vl.ld, r.vr.data(), &r.vr.ld,
+               work.data(), &lwork, &info, 1, 1);
+    if constexpr (std::is_same_v<T, Complex<float>>)
+        cgeev_("V", "V", &n, a.data(), &a.ld, w1.data(), r.vl.data(), &r.vl.ld, r.vr.data(), &r.vr.ld, work.data(),
+               &lwork, rwork.data(), &info, 1, 1);
+    if constexpr (std::is_same_v<T, Complex<double>>)
+        zgeev_("V", "V", &n, a.data(), &a.ld, w1.data(), r.vl.data(), &r.vl.ld, r.vr.data(), &r.vr.ld, work.data(),
+               &lwork, rwork.data(), &info, 1, 1);
+    EXPECT_EQ(info, 0);
+    for (int i = 0; i < n; ++i) {
+        if constexpr (isComplex<T>)
+            r.w[i] = {double(w1[i].x), double(w1[i].y)};
+        else
+            r.w[i] = {double(w1[i]), double(w2[i])};
+    }
+    return r;
+}
+
+// The host xGEBAL on a (in place).
+template <class T>
+void lapackGebal(char job, int n, Matrix<T>& a, int* ilo, int* ihi, Real<T>* scale) {
+    int info = 0;
+    if constexpr (std::is_same_v<T, float>) sgebal_(&job, &n, a.data(), &a.ld, ilo, ihi, scale, &info, 1);
+    if constexpr (std::is_same_v<T, double>) dgebal_(&job, &n, a.data(), &a.ld, ilo, ihi, scale, &info, 1);
+    if constexpr (std::is_same_v<T, Complex<float>>) cgebal_(&job, &n, a.data(), &a.ld, ilo, ihi, scale, &info, 1);
+    if constexpr (std::is_same_v<T, Complex<double>>) zgebal_(&job, &n, a.data(), &a.ld, ilo, ihi, scale, &info, 1);
+    EXPECT_EQ(info, 0);
+}
+
 // ---- Entry points -------------------------------------------------------------------
 
 #define VEXA_TEST_EV_FORMS(P, T, gen)                                                                 \
@@ -291,6 +341,22 @@ std::vector<std::complex<double>> eigenvector(const Matrix<T>& v, int n, int j, 
     return x;
 }
 
+// For the real forms, +1 for the first and -1 for the second eigenvalue of a pair (w(j)
+// with positive or negative imaginary part), 0 for a real one and for the complex forms.
+template <class T>
+int pairPart(const std::vector<std::complex<double>>& w, int j) {
+    if constexpr (isComplex<T>) return 0;
+    return w[j].imag() > 0 ? 1 : w[j].imag() < 0 ? -1 : 0;
+}
+
+// The eigenvector of w(j) from a result's columns.
+template <class T>
+std::vector<std::complex<double>> eigenvectorOf(const Matrix<T>& v, const std::vector<std::complex<double>>& w,
+                                                int n, int j) {
+    const int part = pairPart<T>(w, j);
+    return eigenvector(v, n, part == -1 ? j - 1 : j, part);
+}
+
 // A as a complex matrix.
 template <class T>
 std::vector<std::complex<double>> complexMatrix(const Matrix<T>& a, int n) {
@@ -327,6 +393,77 @@ inline double norm2(const std::vector<std::complex<double>>& x) {
     double s = 0;
     for (auto v : x) s += std::norm(v);
     return std::sqrt(s);
+}
+
+// ---- geev runs ------------------------------------------------------------------------
+
+// The eigenvalues a call returned, as complex numbers.
+template <class T>
+std::vector<std::complex<double>> eigenvalues(const std::vector<T>& w1, const std::vector<T>& w2, int n) {
+    std::vector<std::complex<double>> w(n);
+    for (int i = 0; i < n; ++i) {
+        if constexpr (isComplex<T>)
+            w[i] = {double(w1[i].x), double(w1[i].y)};
+        else
+            w[i] = {double(w1[i]), double(w2[i])};
+    }
+    return w;
+}
+
+// What one call of geev left in the caller's arrays.
+template <class T>
+struct GeevResult {
+    vexaStatus status;
+    Matrix<T> a, vl, vr;
+    std::vector<T> w1, w2;
+};
+
+template <class T>
+GeevResult<T> runGeev(bool device, char jl, char jr, const Matrix<T>& a, int n, int ldv) {
+    GeevResult<T> r{vexaNoError, a, Matrix<T>(n, n, ldv, 5), Matrix<T>(n, n, ldv, 6), std::vector<T>(n),
+                    std::vector<T>(n)};
+    const bool wantl = std::toupper(jl) == 'V', wantr = std::toupper(jr) == 'V';
+    if (device) {
+        DeviceMatrix<T> dA(a), dL(r.vl), dR(r.vr);
+        basictest::DeviceArray<T> d1(r.w1), d2(r.w2);
+        r.status = callGeev(true, jl, jr, n, dA.data(), dA.ld(), d1.get(), d2.get(), wantl ? dL.data() : nullptr,
+                            wantl ? dL.ld() : 1, wantr ? dR.data() : nullptr, wantr ? dR.ld() : 1);
+        r.a = dA.download(n, n);
+        r.vl = dL.download(n, n);
+        r.vr = dR.download(n, n);
+        r.w1 = d1.download();
+        r.w2 = d2.download();
+    } else {
+        r.status = callGeev(false, jl, jr, n, r.a.data(), r.a.ld, r.w1.data(), r.w2.data(),
+                            wantl ? r.vl.data() : nullptr, wantl ? r.vl.ld : 1, wantr ? r.vr.data() : nullptr,
+                            wantr ? r.vr.ld : 1);
+    }
+    return r;
+}
+
+// Residual, norm and normalisation of every eigenvector in v (left or right).
+template <class T>
+void expectEigenvectors(const Matrix<T>& a, const Matrix<T>& v, const std::vector<std::complex<double>>& w, int n,
+                        bool left, double tolerance) {
+    SCOPED_TRACE(left ? "left vectors" : "right vectors");
+    const auto ac = complexMatrix(a, n);
+    const double eps = double(basictest::eps<T>());
+    for (int j = 0; j < n; ++j) {
+        const int part = pairPart<T>(w, j);
+        const auto x = eigenvectorOf(v, w, n, j);
+        EXPECT_LT(residual(ac, n, x, w[j], left) / (n * eps * tolerance), 1.0) << "column " << j;
+        EXPECT_NEAR(norm2(x), 1.0, 30 * n * eps) << "column " << j;
+        // the component of largest modulus (the first of them) is real: exactly, since
+        // the normalisation sets its imaginary part to zero
+        std::size_t k = 0;
+        for (std::size_t i = 1; i < x.size(); ++i)
+            if (std::abs(x[i]) > std::abs(x[k]) * (1 + 64 * eps)) k = i;
+        if (part == 1) {
+            EXPECT_EQ(v(int(k), j + 1), T(0)) << "pair at column " << j;
+        } else if (isComplex<T>) {
+            EXPECT_EQ(x[k].imag(), 0.0) << "column " << j;
+        }
+    }
 }
 
 }  // namespace evtest

@@ -79,11 +79,15 @@ TYPED_TEST(ReductionTest, OneStageSingleElementTouchesNoTau) {
     EXPECT_EQ(a, T(2));  // imaginary part cleared
 }
 
+// What tau holds before sytrdBand: an element it does not write keeps it.
+template <class T>
+const T kUnwrittenTau = T(7);
+
 template <class T>
 Reduced<T> runSytrdBand(bool device, char vect, char uplo, const Matrix<T>& a0, int n, int kd, Matrix<T>* q) {
     Reduced<T> r{a0, std::vector<Real<T>>(static_cast<std::size_t>(n)),
                  std::vector<Real<T>>(static_cast<std::size_t>(std::max(1, n - 1))),
-                 std::vector<T>(static_cast<std::size_t>(std::max(1, n - kd)))};
+                 std::vector<T>(static_cast<std::size_t>(std::max(1, n - kd)), kUnwrittenTau<T>)};
     Matrix<T> none(1, 1);
     Matrix<T>& qm = q ? *q : none;
     if (device) {
@@ -116,7 +120,8 @@ TYPED_TEST(ReductionTest, TwoStageForEverySemiBandwidth) {
             const Reduced<T> r = runSytrdBand<T>(true, 'V', uplo, a0, n, kd, nullptr);
             EXPECT_LT(reductionResidual(a0, r.a, r.d, r.e, n), 100.0);
             EXPECT_LT(orthogonality(r.a, n, n), 100.0);
-            EXPECT_EQ(r.tau[static_cast<std::size_t>(std::max(0, n - kd - 1))], kd == n ? r.tau[0] : T(0));
+            // the last column below the band needs no reflector; for kd = n tau gets nothing
+            EXPECT_EQ(r.tau[static_cast<std::size_t>(std::max(0, n - kd - 1))], kd == n ? kUnwrittenTau<T> : T(0));
         }
 }
 
@@ -135,14 +140,18 @@ TYPED_TEST(ReductionTest, TwoStageFactorAppliedOrLeftOut) {
     Matrix<T> q = z, want(n, n);
     runSytrdBand<T>(true, 'U', 'L', a0, n, kd, &q);
     hostGemm('N', 'N', n, n, n, T(1), z.data(), z.ld, v.a.data(), v.a.ld, T(0), want.data(), want.ld);
-    double diff = 0;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) diff = std::max(diff, double(vexa::absValue(q(i, j) - want(i, j))));
-    EXPECT_LT(diff / (n * double(eps<T>())), 50.0);
+    auto distance = [&](const Matrix<T>& got) {
+        double d = 0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) d = std::max(d, double(vexa::absValue(got(i, j) - want(i, j))));
+        return d / (n * double(eps<T>()));
+    };
+    EXPECT_LT(distance(q), 50.0);
     // the host form with vect 'U'
     Matrix<T> qh = z;
     const Reduced<T> h = runSytrdBand<T>(false, 'u', 'L', a0, n, kd, &qh);
     EXPECT_LT(eigenvalueAgreement(h.d, v.d, n, n), 10.0);
+    EXPECT_LT(distance(qh), 50.0);
 }
 
 // A matrix that already is a band of semi-bandwidth kd, with a real outermost diagonal:

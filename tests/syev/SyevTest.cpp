@@ -1,7 +1,7 @@
 // syev/heev against the host LAPACK: eigenpairs for sizes around the band width, both
 // triangles, a padded leading dimension, both forms; the eigenvalues-only path
-// (bisection) gives the same eigenvalues; empty and one-element problems; a capability
-// 1.3 device; the argument table.
+// (bisection) gives the same eigenvalues; repeated and clustered eigenvalues; empty and
+// one-element problems; a capability 1.3 device; the argument table.
 #include "syev/Syev.h"
 #include "syev/SyevTestSupport.h"
 
@@ -55,6 +55,25 @@ void expectEigenpairs(bool device, char uplo, int n) {
 TYPED_TEST(SyevTest, EigenpairsAroundTheBandWidth) {
     for (int n : {1, 33, 34, 65, 200})
         for (char uplo : {'L', 'U'}) expectEigenpairs<TypeParam>(true, uplo, n);
+}
+
+// Eigenvalues repeated three times and pairs closer than the precision can tell apart:
+// the QL/QR path and the bisection path give the spectrum, the vectors stay orthonormal.
+TYPED_TEST(SyevTest, RepeatedAndClusteredEigenvalues) {
+    using T = TypeParam;
+    using R = Real<T>;
+    const std::vector<R> lambda = {1, 1, 1, 2, R(2 + 1e-10), 3, 4, 4, R(4 + 1e-9), 5, 5, 6, 7, 7, 7, 7};
+    const int n = int(lambda.size());
+    const Matrix<T> a0 = matrixWithSpectrum<T>(lambda, 37);
+    for (bool device : {true, false}) {
+        SCOPED_TRACE(device ? "device" : "host");
+        Matrix<T> z(n, n), untouched(n, n);
+        const std::vector<R> w = runSyev<T>(device, 'V', device ? 'L' : 'U', a0, n, z);
+        EXPECT_LT(eigenvalueAgreement(w, lambda, n, n), 50.0);
+        EXPECT_LT(eigenResidual(a0, z, w, n, n), 100.0);
+        EXPECT_LT(orthogonality(z, n, n), 100.0);
+        EXPECT_LT(eigenvalueAgreement(runSyev<T>(device, 'N', 'L', a0, n, untouched), lambda, n, n), 50.0);
+    }
 }
 
 TYPED_TEST(SyevTest, HostForm) {

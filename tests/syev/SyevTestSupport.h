@@ -29,6 +29,18 @@ void sorgtr_(const char*, const int*, float*, const int*, const float*, float*, 
 void dorgtr_(const char*, const int*, double*, const int*, const double*, double*, const int*, int*, std::size_t);
 void cungtr_(const char*, const int*, void*, const int*, const void*, void*, const int*, int*, std::size_t);
 void zungtr_(const char*, const int*, void*, const int*, const void*, void*, const int*, int*, std::size_t);
+void ssyevx_(const char*, const char*, const char*, const int*, float*, const int*, const float*, const float*,
+             const int*, const int*, const float*, int*, float*, float*, const int*, float*, const int*, int*, int*,
+             int*, std::size_t, std::size_t, std::size_t);
+void dsyevx_(const char*, const char*, const char*, const int*, double*, const int*, const double*, const double*,
+             const int*, const int*, const double*, int*, double*, double*, const int*, double*, const int*, int*,
+             int*, int*, std::size_t, std::size_t, std::size_t);
+void cheevx_(const char*, const char*, const char*, const int*, void*, const int*, const float*, const float*,
+             const int*, const int*, const float*, int*, float*, void*, const int*, void*, const int*, float*, int*,
+             int*, int*, std::size_t, std::size_t, std::size_t);
+void zheevx_(const char*, const char*, const char*, const int*, void*, const int*, const double*, const double*,
+             const int*, const int*, const double*, int*, double*, void*, const int*, void*, const int*, double*,
+             int*, int*, int*, std::size_t, std::size_t, std::size_t);
 }
 
 namespace syevtest {
@@ -93,6 +105,45 @@ void lapackOrgtr(char uplo, int n, T* a, int lda, const T* tau) {
     if constexpr (std::is_same_v<T, Complex<float>>) cungtr_(&uplo, &n, a, &lda, tau, work.data(), &lwork, &info, 1);
     if constexpr (std::is_same_v<T, Complex<double>>) zungtr_(&uplo, &n, a, &lda, tau, work.data(), &lwork, &info, 1);
     EXPECT_EQ(info, 0);
+}
+
+// What xSYEVX / xHEEVX returned: m, the eigenvalues and the n x m eigenvectors.
+template <class T>
+struct HostSelected {
+    int m = 0;
+    std::vector<Real<T>> w;
+    Matrix<T> z;
+};
+
+// The host xSYEVX / xHEEVX with vectors on a copy of a (leading dimension a.ld).
+template <class T>
+HostSelected<T> lapackSyevx(char range, char uplo, const Matrix<T>& a, int n, Real<T> vl, Real<T> vu, int il,
+                            int iu, Real<T> abstol) {
+    using R = Real<T>;
+    const char jobz = 'V';
+    HostSelected<T> r{0, std::vector<R>(static_cast<std::size_t>(n)), Matrix<T>(n, n)};
+    // room after the matrix, as for heev above
+    std::vector<T> copy(a.values);
+    copy.resize(copy.size() + static_cast<std::size_t>(a.ld) + 32);
+    const int lwork = 8 * n + 64;
+    std::vector<T> work(static_cast<std::size_t>(lwork));
+    std::vector<R> rwork(static_cast<std::size_t>(7 * n));
+    std::vector<int> iwork(static_cast<std::size_t>(5 * n)), ifail(static_cast<std::size_t>(n));
+    int info = 0;
+    if constexpr (std::is_same_v<T, float>)
+        ssyevx_(&jobz, &range, &uplo, &n, copy.data(), &a.ld, &vl, &vu, &il, &iu, &abstol, &r.m, r.w.data(),
+                r.z.data(), &r.z.ld, work.data(), &lwork, iwork.data(), ifail.data(), &info, 1, 1, 1);
+    if constexpr (std::is_same_v<T, double>)
+        dsyevx_(&jobz, &range, &uplo, &n, copy.data(), &a.ld, &vl, &vu, &il, &iu, &abstol, &r.m, r.w.data(),
+                r.z.data(), &r.z.ld, work.data(), &lwork, iwork.data(), ifail.data(), &info, 1, 1, 1);
+    if constexpr (std::is_same_v<T, Complex<float>>)
+        cheevx_(&jobz, &range, &uplo, &n, copy.data(), &a.ld, &vl, &vu, &il, &iu, &abstol, &r.m, r.w.data(),
+                r.z.data(), &r.z.ld, work.data(), &lwork, rwork.data(), iwork.data(), ifail.data(), &info, 1, 1, 1);
+    if constexpr (std::is_same_v<T, Complex<double>>)
+        zheevx_(&jobz, &range, &uplo, &n, copy.data(), &a.ld, &vl, &vu, &il, &iu, &abstol, &r.m, r.w.data(),
+                r.z.data(), &r.z.ld, work.data(), &lwork, rwork.data(), iwork.data(), ifail.data(), &info, 1, 1, 1);
+    EXPECT_EQ(info, 0);
+    return r;
 }
 
 // ---- Entry points -------------------------------------------------------------------
@@ -170,6 +221,16 @@ Matrix<T> matrixWithSpectrum(const std::vector<Real<T>>& lambda, unsigned seed) 
 
 // ---- Measures -------------------------------------------------------------------------
 
+// maxNorm, but infinite when an entry is not finite (maxNorm passes over NaN), so that a
+// measure built on it cannot pass on NaN results.
+template <class T>
+double finiteMaxNorm(const Matrix<T>& a, int rows, int cols) {
+    for (int j = 0; j < cols; ++j)
+        for (int i = 0; i < rows; ++i)
+            if (!std::isfinite(double(vexa::absValue(a(i, j))))) return INFINITY;
+    return maxNorm(a, rows, cols);
+}
+
 // max |A Z - Z diag(w)| / (n max|A| eps) over the m columns of Z.
 template <class T>
 double eigenResidual(const Matrix<T>& a, const Matrix<T>& z, const std::vector<Real<T>>& w, int n, int m) {
@@ -177,7 +238,7 @@ double eigenResidual(const Matrix<T>& a, const Matrix<T>& z, const std::vector<R
     hostGemm('N', 'N', n, m, n, T(1), a.data(), a.ld, z.data(), z.ld, T(0), r.data(), r.ld);
     for (int j = 0; j < m; ++j)
         for (int i = 0; i < n; ++i) r(i, j) -= z(i, j) * w[static_cast<std::size_t>(j)];
-    return maxNorm(r, n, m) / (double(eps<T>()) * std::max(1, n) * std::max(maxNorm(a, n, n), 1e-30));
+    return finiteMaxNorm(r, n, m) / (double(eps<T>()) * std::max(1, n) * std::max(maxNorm(a, n, n), 1e-30));
 }
 
 // max |Z^H Z - I| / (n eps) for the n x m matrix Z.
@@ -186,13 +247,15 @@ double orthogonality(const Matrix<T>& z, int n, int m) {
     Matrix<T> g(std::max(m, 1), std::max(m, 1));
     hostGemm(vexa::isComplex<T> ? 'C' : 'T', 'N', m, m, n, T(1), z.data(), z.ld, z.data(), z.ld, T(0), g.data(), g.ld);
     for (int i = 0; i < m; ++i) g(i, i) -= T(1);
-    return maxNorm(g, m, m) / (double(eps<T>()) * std::max(1, n));
+    return finiteMaxNorm(g, m, m) / (double(eps<T>()) * std::max(1, n));
 }
 
-// max |got - want| / (n max|want| eps) over two eigenvalue lists.
+// max |got - want| / (n max(|want|, norm) eps) over two eigenvalue lists; norm is that of
+// the matrix when the values may be small beside it.
 template <class R>
-double eigenvalueAgreement(const std::vector<R>& got, const std::vector<R>& want, int count, int n) {
-    double d = 0, scale = 1e-30;
+double eigenvalueAgreement(const std::vector<R>& got, const std::vector<R>& want, int count, int n,
+                           double norm = 1e-30) {
+    double d = 0, scale = std::max(norm, 1e-30);
     for (int i = 0; i < count; ++i) {
         d = std::max(d, std::fabs(double(got[static_cast<std::size_t>(i)]) - double(want[static_cast<std::size_t>(i)])));
         if (std::isnan(double(got[static_cast<std::size_t>(i)]))) d = INFINITY;
@@ -227,6 +290,59 @@ bool ascending(const std::vector<R>& w, int count) {
     for (int i = 1; i < count; ++i)
         if (!(w[static_cast<std::size_t>(i - 1)] <= w[static_cast<std::size_t>(i)])) return false;
     return true;
+}
+
+// ---- syevx runs ------------------------------------------------------------------------
+
+// What one syevx call left in the caller's arrays.
+template <class T>
+struct Selected {
+    vexaStatus status;
+    int m = -1;
+    std::vector<Real<T>> w;
+    Matrix<T> z;
+    std::vector<int> ifail;
+};
+
+// syevx in one form on a copy of a0; Z has `columns` columns and is filled with 5
+// beforehand, ifail with -7.
+template <class T>
+Selected<T> runSyevx(bool device, char jobz, char range, char uplo, const Matrix<T>& a0, int n, Real<T> vl,
+                     Real<T> vu, int il, int iu, int columns, Real<T> abstol = 0) {
+    Selected<T> s{vexaNoError, -1, std::vector<Real<T>>(static_cast<std::size_t>(n), Real<T>(-9)),
+                  Matrix<T>(n, columns, n + 1), std::vector<int>(static_cast<std::size_t>(n), -7)};
+    std::fill(s.z.values.begin(), s.z.values.end(), T(5));
+    if (device) {
+        DeviceMatrix<T> dA(a0), dZ(s.z);
+        basictest::DeviceArray<Real<T>> dW(s.w);
+        basictest::DeviceArray<int> dIfail(s.ifail);
+        s.status = callSyevx(true, jobz, range, uplo, n, dA.data(), dA.ld(), vl, vu, il, iu, abstol, &s.m,
+                             dW.get(), dZ.data(), dZ.ld(), dIfail.get());
+        s.w = dW.download();
+        s.z = dZ.download(n, columns);
+        s.ifail = dIfail.download();
+    } else {
+        Matrix<T> a = a0;
+        s.status = callSyevx(false, jobz, range, uplo, n, a.data(), a.ld, vl, vu, il, iu, abstol, &s.m,
+                             s.w.data(), s.z.data(), s.z.ld, s.ifail.data());
+    }
+    return s;
+}
+
+// Status 0, the eigenvalues want, residual and orthogonality of the eigenvectors, the
+// columns after them zero, ifail clear.
+template <class T>
+void expectSelectedPairs(const Selected<T>& s, const Matrix<T>& a0, const std::vector<Real<T>>& want, int n,
+                         int columns) {
+    ASSERT_EQ(s.status, vexaNoError);
+    const int m = int(want.size());
+    ASSERT_EQ(s.m, m);
+    EXPECT_LT(eigenvalueAgreement(s.w, want, m, n, maxNorm(a0, n, n)), 50.0);
+    EXPECT_LT(eigenResidual(a0, s.z, s.w, n, m), 100.0);
+    EXPECT_LT(orthogonality(s.z, n, m), 100.0);
+    for (int j = m; j < columns; ++j)
+        for (int i = 0; i < n; ++i) EXPECT_EQ(s.z(i, j), T(0)) << "Z(" << i << "," << j << ")";
+    for (int i = 0; i < n; ++i) EXPECT_EQ(s.ifail[static_cast<std::size_t>(i)], 0);
 }
 
 // The D and Z routines are refused on devices without double precision.

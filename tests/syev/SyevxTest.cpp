@@ -13,54 +13,6 @@ template <class T>
 class SyevxTest : public TypedSyevTest<T> {};
 TYPED_TEST_SUITE(SyevxTest, ElementTypes);
 
-template <class T>
-struct Selected {
-    vexaStatus status;
-    int m = -1;
-    std::vector<Real<T>> w;
-    Matrix<T> z;
-    std::vector<int> ifail;
-};
-
-// syevx in one form on a copy of a0; Z has `columns` columns and is filled with 5
-// beforehand, ifail with -7.
-template <class T>
-Selected<T> runSyevx(bool device, char jobz, char range, char uplo, const Matrix<T>& a0, int n, Real<T> vl,
-                     Real<T> vu, int il, int iu, int columns) {
-    Selected<T> s{vexaNoError, -1, std::vector<Real<T>>(static_cast<std::size_t>(n), Real<T>(-9)),
-                  Matrix<T>(n, columns, n + 1), std::vector<int>(static_cast<std::size_t>(n), -7)};
-    std::fill(s.z.values.begin(), s.z.values.end(), T(5));
-    if (device) {
-        DeviceMatrix<T> dA(a0), dZ(s.z);
-        basictest::DeviceArray<Real<T>> dW(s.w);
-        basictest::DeviceArray<int> dIfail(s.ifail);
-        s.status = callSyevx(true, jobz, range, uplo, n, dA.data(), dA.ld(), vl, vu, il, iu, Real<T>(0), &s.m,
-                             dW.get(), dZ.data(), dZ.ld(), dIfail.get());
-        s.w = dW.download();
-        s.z = dZ.download(n, columns);
-        s.ifail = dIfail.download();
-    } else {
-        Matrix<T> a = a0;
-        s.status = callSyevx(false, jobz, range, uplo, n, a.data(), a.ld, vl, vu, il, iu, Real<T>(0), &s.m,
-                             s.w.data(), s.z.data(), s.z.ld, s.ifail.data());
-    }
-    return s;
-}
-
-template <class T>
-void expectSelectedPairs(const Selected<T>& s, const Matrix<T>& a0, const std::vector<Real<T>>& want, int n,
-                         int columns) {
-    ASSERT_EQ(s.status, vexaNoError);
-    const int m = int(want.size());
-    ASSERT_EQ(s.m, m);
-    EXPECT_LT(eigenvalueAgreement(s.w, want, m, n), 50.0);
-    EXPECT_LT(eigenResidual(a0, s.z, s.w, n, m), 100.0);
-    EXPECT_LT(orthogonality(s.z, n, m), 100.0);
-    for (int j = m; j < columns; ++j)
-        for (int i = 0; i < n; ++i) EXPECT_EQ(s.z(i, j), T(0)) << "Z(" << i << "," << j << ")";
-    for (int i = 0; i < n; ++i) EXPECT_EQ(s.ifail[static_cast<std::size_t>(i)], 0);
-}
-
 TYPED_TEST(SyevxTest, IndexRangeWithEigenvectors) {
     using T = TypeParam;
     const int n = 150;

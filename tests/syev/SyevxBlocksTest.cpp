@@ -1,0 +1,141 @@
+// syevx/heevx with eigenvectors where the tridiagonal form splits into blocks (the zero
+// matrix, diagonal, block-diagonal and graded matrices) and on repeated and clustered
+// eigenvalues: index ranges and value windows against the host xSYEVX/xHEEVX, checked
+// by eigenvalues, residual and orthogonality.
+#include "syev/SyevTestSupport.h"
+
+#include <gtest/gtest.h>
+
+
+namespace syevtest {
+namespace {
+
+template <class T>
+class SyevxBlocksTest : public TypedSyevTest<T> {};
+TYPED_TEST_SUITE(SyevxBlocksTest, ElementTypes);
+
+template <class T>
+Matrix<T> zeroMatrix(int n) {
+    Matrix<T> a(n, n, n + 1);
+    std::fill(a.values.begin(), a.values.end(), T(0));
+    return a;
+}
+
+// The Hermitian blocks b placed along the diagonal, zeros elsewhere.
+template <class T>
+Matrix<T> blockDiagonal(const std::vector<Matrix<T>>& blocks) {
+    int n = 0;
+    for (const Matrix<T>& b : blocks) n += b.rows;
+    Matrix<T> a = zeroMatrix<T>(n);
+    int at = 0;
+    for (const Matrix<T>& b : blocks) {
+        for (int j = 0; j < b.rows; ++j)
+            for (int i = 0; i < b.rows; ++i) a(at + i, at + j) = b(i, j);
+        at += b.rows;
+    }
+    return a;
+}
+
+template <class T>
+Matrix<T> diagonalMatrix(const std::vector<double>& values) {
+    std::vector<Matrix<T>> blocks;
+    for (double v : values) {
+        Matrix<T> b(1, 1);
+        b(0, 0) = T(Real<T>(v));
+        blocks.push_back(b);
+    }
+    return blockDiagonal<T>(blocks);
+}
+
+// g^(i + j) H(i, j) for a random Hermitian H: entries from 1 down to g^(2n - 2).
+template <class T>
+Matrix<T> gradedMatrix(int n, double g) {
+    Matrix<T> a = hermitianMatrix<T>(n, n + 1, 29);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) a(i, j) = a(i, j) * Real<T>(std::pow(g, i + j));
+    return a;
+}
+
+// Q diag(1, 1, 1, 2, 2 + 1e-10, 3, 4, 4, 4 + 1e-9, 5, 5, 6) Q^H.
+template <class T>
+Matrix<T> clusteredMatrix() {
+    return matrixWithSpectrum<T>({1, 1, 1, 2, Real<T>(2 + 1e-10), 3, 4, 4, Real<T>(4 + 1e-9), 5, 5, 6}, 41);
+}
+
+template <class T>
+struct Fixture {
+    const char* name;
+    Matrix<T> a;
+};
+
+template <class T>
+std::vector<Fixture<T>> fixtures() {
+    const bool single = std::is_same_v<Real<T>, float>;
+    const Matrix<T> b3 = hermitianMatrix<T>(3, 3, 7), b4 = hermitianMatrix<T>(4, 4, 8);
+    return {
+        {"zero, n = 2", zeroMatrix<T>(2)},
+        {"zero, n = 3", zeroMatrix<T>(3)},
+        {"diagonal with repeated values", diagonalMatrix<T>({2, -1, 0.5, -1, 3, 2, 0})},
+        {"block diagonal with a repeated block", blockDiagonal<T>({b3, diagonalMatrix<T>({0.25}), b4, b3})},
+        {"graded", gradedMatrix<T>(8, single ? 1e-2 : 1e-3)},
+        {"repeated and clustered", clusteredMatrix<T>()},
+    };
+}
+
+// The first gap from index k on that the bisection resolves (n if none).
+template <class R>
+std::size_t resolvedGap(const std::vector<R>& w, std::size_t k) {
+    const double scale = std::max(std::fabs(double(w.front())), std::fabs(double(w.back())));
+    for (; k + 1 < w.size(); ++k)
+        if (double(w[k + 1]) - double(w[k]) > 1e3 * double(w.size()) * double(eps<R>()) * scale) return k;
+    return w.size();
+}
+
+struct Selection {
+    char range;
+    double vl, vu;
+    int il, iu;
+};
+
+// Index ranges at both ends and inside, the whole spectrum as a window, and a window
+// between resolvable gaps.
+template <class R>
+std::vector<Selection> selections(const std::vector<R>& w) {
+    const int n = int(w.size());
+    std::vector<Selection> s = {{'I', 0, 0, 1, 1}, {'I', 0, 0, 1, n}, {'I', 0, 0, n, n},
+                                {'V', double(w.front()) - 1, double(w.back()) + 1, 0, 0}};
+    if (n > 2) s.push_back({'I', 0, 0, 2, n - 1});
+    // a window from halfway across one gap to halfway across a later one
+    const std::size_t low = resolvedGap(w, 0), high = resolvedGap(w, std::max(low + 1, std::size_t(n / 2)));
+    auto cut = [&](std::size_t k) { return (double(w[k]) + double(w[k + 1])) / 2; };
+    if (high < w.size()) s.push_back({'V', cut(low), cut(high), 0, 0});
+    return s;
+}
+
+TYPED_TEST(SyevxBlocksTest, SplitTridiagonalsAgreeWithTheHost) {
+    using T = TypeParam;
+    using R = Real<T>;
+    bool device = true;
+    for (const Fixture<T>& f : fixtures<T>()) {
+        const int n = f.a.rows;
+        Matrix<T> copy = f.a;
+        std::vector<R> all(static_cast<std::size_t>(n));
+        lapackSyev('N', 'L', n, copy.data(), copy.ld, all.data());
+        for (const Selection& s : selections(all))
+            for (char uplo : {'L', 'U'}) {
+                device = !device;
+                SCOPED_TRACE(testing::Message() << f.name << ": range " << s.range << " (" << s.vl << ", " << s.vu
+                                                << "] " << s.il << ":" << s.iu << " uplo " << uplo
+                                                << (device ? " device" : " host"));
+                const HostSelected<T> want =
+                    lapackSyevx<T>(s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, R(0));
+                const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
+                const Selected<T> got =
+                    runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
+                expectSelectedPairs(got, f.a, std::vector<R>(want.w.begin(), want.w.begin() + want.m), n, columns);
+            }
+    }
+}
+
+}  // namespace
+}  // namespace syevtest
