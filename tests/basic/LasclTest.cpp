@@ -90,8 +90,8 @@ TYPED_TEST(LasclTest, EveryTypeLetterMatchesTheHost) {
 }
 
 // cto / cfrom that over- or underflows, or a cfrom whose reciprocal does, at the ends of
-// each precision's range: every letter agrees with the host to the bit, with finite
-// results and the zeros kept.
+// each precision's range: every letter gives exactly the host's finite results,
+// zeros kept.
 TYPED_TEST(LasclTest, QuotientsBeyondTheRangeAreAppliedInSafeStepsAsTheHostDoes) {
     using T = TypeParam;
     using R = Real<T>;
