@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // ---- Kernels -----------------------------------------------------------------------
 
@@ -54,6 +55,45 @@ struct SelectBand {  // max(0, j - ku) <= i <= min(m - 1, j + kl), at row kl + k
     }
 };
 
+// The factors whose product is cto / cfrom, in the order the host's lascl applies
+// them: while the quotient would over- or underflow, a step multiplies by the safe
+// minimum or its reciprocal and moves cfrom or cto towards each other; the last step
+// multiplies by the quotient that is then representable. A zero stays zero unless
+// cto is infinite.
+template <class R>
+class SafeScalingSteps {
+public:
+    SafeScalingSteps(R cfrom, R cto) : cfrom_(cfrom), cto_(cto) {}
+    bool done() const { return done_; }
+    R next() {
+        const R small = std::numeric_limits<R>::min(), big = R(1) / small;
+        const R cfrom1 = cfrom_ * small;
+        if (cfrom1 == cfrom_) {  // cfrom infinite: a signed zero, or NaN for an infinite cto
+            done_ = true;
+            return cto_ / cfrom_;
+        }
+        const R cto1 = cto_ / big;
+        if (cto1 == cto_) {  // cto zero or infinite: it is the factor itself
+            done_ = true;
+            return cto_;
+        }
+        if (std::abs(cfrom1) > std::abs(cto_) && cto_ != R(0)) {
+            cfrom_ = cfrom1;
+            return small;
+        }
+        if (std::abs(cto1) > std::abs(cfrom_)) {
+            cto_ = cto1;
+            return big;
+        }
+        done_ = true;
+        return cto_ / cfrom_;
+    }
+
+private:
+    R cfrom_, cto_;
+    bool done_ = false;
+};
+
 }  // namespace
 
 // thread (i, j) scales element (i, j) of the m x n matrix when the letter selects it
@@ -64,9 +104,10 @@ void scaleElement(const gpusim::Thread& t, std::size_t kl, std::size_t ku, R cfr
     if (i >= std::int64_t(m) || j >= std::int64_t(n)) return;
     const std::int64_t row = Select::row(i, j, std::int64_t(kl), std::int64_t(ku), std::int64_t(m), std::int64_t(n));
     if (row < 0) return;
-    const R factor = cto / cfrom;
     T& a = A[row + j * std::int64_t(lda)];
-    a = a * factor;
+    // by cto / cfrom in safe steps, so no intermediate quotient over- or underflows
+    SafeScalingSteps<R> steps(cfrom, cto);
+    while (!steps.done()) a = a * steps.next();
 }
 
 template <class T, class R>

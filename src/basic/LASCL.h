@@ -1,5 +1,5 @@
 // lascl on a device matrix: multiplies the part selected by the type letter by
-// cto / cfrom. Letters: G general, L lower and U upper trapezoid, H upper Hessenberg,
+// cto / cfrom, in steps by safe factors when the quotient would over- or underflow. Letters: G general, L lower and U upper trapezoid, H upper Hessenberg,
 // B lower and Q upper half of a symmetric band (kl = ku), Z band LU storage.
 #ifndef VEXA_BASIC_LASCL_H
 #define VEXA_BASIC_LASCL_H

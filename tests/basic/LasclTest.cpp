@@ -5,6 +5,7 @@
 #include "basic/LASCL.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace basictest {
@@ -84,6 +85,51 @@ TYPED_TEST(LasclTest, EveryTypeLetterMatchesTheHost) {
             int info = 0;
             hostLascl(c.type, c.kl, c.ku, cfrom, cto, c.m, c.n, a.data(), c.lda, &info);
             ASSERT_EQ(info, 0);
+            EXPECT_EQ(da.download(), a);
+        }
+}
+
+// cto / cfrom that over- or underflows, or a cfrom whose reciprocal does, at the ends of
+// each precision's range: every letter gives exactly the host's finite results,
+// zeros kept.
+TYPED_TEST(LasclTest, QuotientsBeyondTheRangeAreAppliedInSafeStepsAsTheHostDoes) {
+    using T = TypeParam;
+    using R = Real<T>;
+    const R tiny = std::numeric_limits<R>::min(), huge = std::numeric_limits<R>::max();
+    const R subnormal = std::numeric_limits<R>::denorm_min();
+    const auto power = [](R x, double e) { return R(std::pow(double(x), e)); };
+    struct Scaling {
+        R cfrom, cto, entries;  // entries: the size of the matrix elements
+    };
+    const Scaling scalings[] = {
+        {power(tiny, 0.8), power(huge, 0.5), power(tiny, 0.8)},  // quotient overflows
+        {power(huge, 0.8), power(tiny, 0.5), power(huge, 0.8)},  // quotient underflows to zero
+        {tiny, huge, tiny},
+        {-huge, tiny, huge},
+        {subnormal, R(1), 64 * subnormal},                       // 1 / cfrom overflows
+        {R(-3), R(7), R(1)},
+        {R(3), R(0), R(1)},
+    };
+    struct Shape {
+        char type;
+        int kl, ku, m, n, lda;
+    };
+    const Shape shapes[] = {
+        {'G', 0, 0, 4, 3, 6}, {'L', 0, 0, 3, 2, 4}, {'U', 0, 0, 3, 2, 3}, {'H', 0, 0, 4, 4, 5},
+        {'B', 2, 2, 5, 5, 4}, {'Q', 2, 2, 5, 5, 3}, {'Z', 2, 1, 6, 5, 7},
+    };
+    for (const Scaling& s : scalings)
+        for (const Shape& c : shapes) {
+            SCOPED_TRACE(testing::Message() << c.type << " cfrom=" << s.cfrom << " cto=" << s.cto);
+            std::vector<T> a = randomVector<T>(std::size_t(c.lda) * c.n, 11);
+            for (std::size_t k = 0; k < a.size(); ++k) a[k] = k % 5 == 2 ? T(0) : a[k] * s.entries;
+            DeviceArray<T> da(a);
+            lascl<T>(c.type, c.kl, c.ku, s.cfrom, s.cto, c.m, c.n, da.get(), c.lda);
+            ASSERT_EQ(closingCheck().status, vexaNoError);
+            int info = 0;
+            hostLascl(c.type, c.kl, c.ku, s.cfrom, s.cto, c.m, c.n, a.data(), c.lda, &info);
+            ASSERT_EQ(info, 0);
+            for (const T& v : a) ASSERT_TRUE(std::isfinite(vexa::realPart(v)) && std::isfinite(vexa::imagPart(v)));
             EXPECT_EQ(da.download(), a);
         }
 }

@@ -5,6 +5,7 @@
 
 #include "blas/Gemm.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -236,6 +237,35 @@ private:
     basictest::DeviceArray<T> array_;
 };
 
+// C (float, m x n) against alpha A B + beta C0 formed in double precision from the same
+// float operands, each element's difference divided by the worst-case rounding error of a
+// float product of inner dimension k, (k + 2) u (|alpha| |A| |B| + |beta| |C0|)
+// with u = eps / 2: at most 1 for a correct product, far above it for a product that is
+// zero or half its size.
+double errorAgainstDoubleProduct(const Matrix<float>& c, int m, int n, int k, float alpha, const Matrix<float>& a,
+                                 const Matrix<float>& b, float beta, const Matrix<float>& c0) {
+    const auto widened = [](const Matrix<float>& x, bool magnitude) {
+        Matrix<double> w(x.rows, x.cols, x.ld);
+        for (std::size_t i = 0; i < x.values.size(); ++i)
+            w.values[i] = magnitude ? std::fabs(double(x.values[i])) : double(x.values[i]);
+        return w;
+    };
+    const Matrix<double> ad = widened(a, false), bd = widened(b, false), aAbs = widened(a, true),
+                         bAbs = widened(b, true);
+    Matrix<double> ref = widened(c0, false), terms = widened(c0, true);
+    hostGemm('N', 'N', m, n, k, double(alpha), ad.data(), ad.ld, bd.data(), bd.ld, double(beta), ref.data(), ref.ld);
+    hostGemm('N', 'N', m, n, k, std::fabs(double(alpha)), aAbs.data(), aAbs.ld, bAbs.data(), bAbs.ld,
+             std::fabs(double(beta)), terms.data(), terms.ld);
+    const double u = double(eps<float>()) / 2;
+    double worst = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) {
+            const double ratio = std::fabs(double(c(i, j)) - ref(i, j)) / ((k + 2) * u * terms(i, j));
+            if (!(ratio <= worst)) worst = ratio;  // NaN propagates
+        }
+    return worst;
+}
+
 TEST_F(GemmSplit, RealLimitCutsKWhenLdaDividesIt) {
     // float, transa = transb = 'N', lda = 13824 (divides 2^27 - 512), k = 10000:
     // lda k = 138,240,000 >= limit, so k is cut into 5000 + 5000.
@@ -248,9 +278,7 @@ TEST_F(GemmSplit, RealLimitCutsKWhenLdaDividesIt) {
     const CublasCallCount calls;
     ASSERT_EQ(vexaDeviceSgemm('N', 'N', m, n, k, alpha, dA.get(), lda, dB.data(), k, beta, dC.data(), m), vexaNoError);
     EXPECT_EQ(calls("cublasSgemm"), 2);
-    Matrix<float> ref = c0;
-    hostGemm('N', 'N', m, n, k, alpha, a.data(), a.ld, b.data(), b.ld, beta, ref.data(), ref.ld);
-    EXPECT_LT(scaledError(dC.download(m, n), ref, m, n, k, alpha * k + 2.0), 10.0);
+    EXPECT_LE(errorAgainstDoubleProduct(dC.download(m, n), m, n, k, alpha, a, b, beta, c0), 1.0);
 }
 
 TEST_F(GemmSplit, RealLimitCutsMOnlyForADivisorThatIsAMultipleOfTheGranularity) {

@@ -96,6 +96,59 @@ Matrix<T> singularInSingle(int n) {
     return a;
 }
 
+// A matrix whose single-precision factors and the solves with them are exact for
+// integer right-hand sides: for 'G', A = P L U with L unit lower triangular (entries
+// below the diagonal of at most 1/2 in size, so partial pivoting picks the unit diagonal
+// and ends at P), U upper triangular with powers of two on the diagonal and P a
+// permutation; for 'U' and 'L', A = L L^H with powers of two on L's diagonal. All
+// entries are small multiples of 1/4.
+template <class T>
+Matrix<T> exactlyFactored(char routine, int n) {
+    const auto dyadic = [](int i, int j, int period) {  // a small value in steps of 1/4
+        const int v = (3 * i + 5 * j) % period - period / 2;
+        if constexpr (vexa::isComplex<T>)
+            return T(0.25 * v, 0.25 * ((i + 2 * j) % 3 - 1));
+        else
+            return T(0.25 * v);
+    };
+    Matrix<T> l(n, n, n), r(n, n, n), a(n, n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const T power = T(double(1 << (1 + (i + j) % 3)));
+            l(i, j) = i > j ? dyadic(i, j, 5) : i == j ? (routine == 'G' ? T(1) : power) : T(0);
+            r(i, j) = i < j ? T(4) * dyadic(i, j, 7) : i == j ? power : T(0);
+        }
+    if (routine != 'G')
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) r(i, j) = vexa::conj(l(j, i));
+    hostGemm('N', 'N', n, n, n, T(1), l.data(), l.ld, r.data(), r.ld, T(0), a.data(), a.ld);
+    if (routine != 'G') return a;
+    // rows in the order 1, 3, 5, ..., 0, 2, 4, ...
+    Matrix<T> pa(n, n, n);
+    for (int i = 0; i < n; ++i) {
+        const int from = i < n / 2 ? 2 * i + 1 : 2 * (i - n / 2);
+        for (int j = 0; j < n; ++j) pa(from, j) = a(i, j);
+    }
+    return pa;
+}
+
+// The largest solveResidual of the columns taken one at a time: each column's residual
+// against its own solution.
+template <class T>
+double worstColumnResidual(const Matrix<T>& a, const Matrix<T>& x, const Matrix<T>& b, int n, int nrhs) {
+    double worst = 0;
+    for (int j = 0; j < nrhs; ++j) {
+        Matrix<T> xj(n, 1), bj(n, 1);
+        for (int i = 0; i < n; ++i) {
+            xj(i, 0) = x(i, j);
+            bj(i, 0) = b(i, j);
+        }
+        const double r = solveResidual(a, xj, bj, n, 1);
+        if (!(r <= worst)) worst = r;  // NaN propagates
+    }
+    return worst;
+}
+
 template <class T>
 class MixedPrecisionTest : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(MixedPrecisionTest, DoubleTypes);
@@ -103,7 +156,9 @@ TYPED_TEST_SUITE(MixedPrecisionTest, DoubleTypes);
 const char kRoutines[] = {'G', 'U', 'L'};
 
 // Refinement reaches double accuracy in a few steps; A is unchanged and the opposite
-// triangle never read.
+// triangle never read. A 1 x 1 system meets its bound, |r| <= u |a| |x|, only where the
+// rounding of its residual allows (the host LAPACK's drivers fall back on this one): it
+// is solved to double accuracy either way.
 TYPED_TEST(MixedPrecisionTest, WellConditionedSystemsReachDoubleAccuracyByRefinement) {
     using T = TypeParam;
     for (const int n : {1, 40, 130})
@@ -113,6 +168,10 @@ TYPED_TEST(MixedPrecisionTest, WellConditionedSystemsReachDoubleAccuracyByRefine
                 const Matrix<T> a0 = positiveDefinite<T>(n, 3), b0(n, 3, n + 2, 4);
                 MixedSolve<T> s(routine, device, a0, b0);
                 ASSERT_EQ(s.run(), vexaNoError);
+                if (n == 1 && s.iter == vexa::kIterNotConverged) {
+                    EXPECT_LT(solveResidual(a0, s.x, b0, n, 3), 20.0);
+                    continue;
+                }
                 EXPECT_GE(s.iter, 0);
                 EXPECT_LE(s.iter, 5);
                 EXPECT_LT(solveResidual(a0, s.x, b0, n, 3), 20.0);
@@ -120,8 +179,62 @@ TYPED_TEST(MixedPrecisionTest, WellConditionedSystemsReachDoubleAccuracyByRefine
             }
 }
 
+// Right-hand sides of very different sizes: column 0 is solved exactly in single
+// precision with a solution near 2^32, column 1 is a random one of size 1. Column 1 is
+// refined until its residual meets the bound of its own solution, not that of column 0.
+TYPED_TEST(MixedPrecisionTest, EachRightHandSideMeetsTheBoundOfItsOwnSolution) {
+    using T = TypeParam;
+    const int n = 12, nrhs = 3;
+    for (const char routine : kRoutines)
+        for (const bool device : {true, false}) {
+            SCOPED_TRACE(testing::Message() << routine << (device ? " device" : " host"));
+            const Matrix<T> a0 = exactlyFactored<T>(routine, n);
+            Matrix<T> x0(n, 1, n), b0(n, nrhs, n, 21);
+            for (int i = 0; i < n; ++i) x0(i, 0) = T(double((i % 7) - 3) * 1073741824.0);  // 2^30 (i % 7 - 3)
+            hostGemm('N', 'N', n, 1, n, T(1), a0.data(), a0.ld, x0.data(), x0.ld, T(0), b0.data(), b0.ld);
+            for (int i = 0; i < n; ++i) b0(i, 2) = b0(i, 2) * T(1e-6);
+            MixedSolve<T> s(routine, device, a0, b0);
+            ASSERT_EQ(s.run(), vexaNoError);
+            EXPECT_GE(s.iter, 1);
+            EXPECT_LE(s.iter, vexa::kMaxRefinementSteps);
+            EXPECT_LT(worstColumnResidual(a0, s.x, b0, n, nrhs), 20.0);
+            EXPECT_EQ(s.a.values, a0.values);
+        }
+}
+
+// A random dense matrix interchanges rows; the refinement converges with the pivots of
+// the single-precision factorisation, which are those of the host's factorisation of
+// the rounded matrix.
+TYPED_TEST(MixedPrecisionTest, RefinementConvergesWithRowInterchanges) {
+    using T = TypeParam;
+    using S = vexa::SinglePrecisionOf<T>;
+    for (const int n : {40, 130})
+        for (const bool device : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (device ? "device n = " : "host n = ") << n);
+            const Matrix<T> a0(n, n, n, 51), b0(n, 2, n, 52);
+            Matrix<S> rounded(n, n, n);
+            for (std::size_t k = 0; k < a0.values.size(); ++k) rounded.values[k] = S(a0.values[k]);
+            std::vector<int> want(n);
+            ASSERT_EQ(lapackGetrf(n, n, rounded.data(), rounded.ld, want.data()), 0);
+            int interchanges = 0;
+            for (int i = 0; i < n; ++i) interchanges += want[i] != i + 1;
+            ASSERT_GT(interchanges, n / 2);
+
+            MixedSolve<T> s('G', device, a0, b0);
+            ASSERT_EQ(s.run(), vexaNoError);
+            EXPECT_GE(s.iter, 1);
+            EXPECT_LE(s.iter, vexa::kMaxRefinementSteps);
+            s.piv.resize(n);
+            EXPECT_EQ(s.piv, want);
+            EXPECT_LT(worstColumnResidual(a0, s.x, b0, n, 2), 20.0);
+            EXPECT_EQ(s.a.values, a0.values);
+        }
+}
+
 // Too ill-conditioned for single-precision refinement: solved in double precision,
-// to the backward error of a double-precision solve.
+// to the backward error of a double-precision solve. The LU refinement runs out of
+// steps; the single-precision copy is not positive definite, so the Cholesky one never
+// starts (the codes the host LAPACK's drivers give for this matrix).
 TYPED_TEST(MixedPrecisionTest, IllConditionedSystemsFallBackToDouble) {
     using T = TypeParam;
     const int n = 10;
@@ -131,7 +244,7 @@ TYPED_TEST(MixedPrecisionTest, IllConditionedSystemsFallBackToDouble) {
             SCOPED_TRACE(testing::Message() << routine << (device ? " device" : " host"));
             MixedSolve<T> s(routine, device, a0, b0);
             ASSERT_EQ(s.run(), vexaNoError);
-            EXPECT_LT(s.iter, 0);
+            EXPECT_EQ(s.iter, routine == 'G' ? vexa::kIterNotConverged : vexa::kIterSingleFactorFailed);
             EXPECT_LT(solveResidual(a0, s.x, b0, n, 2), 20.0);
             EXPECT_NE(s.a.values, a0.values);  // the double-precision factors
         }
@@ -256,8 +369,9 @@ TYPED_TEST(MixedPrecisionTest, ArgumentChecksInOrder) {
 
 class RefinementTest : public vexatest::StartedLibrary {};
 
-// Running maxima over the elements in column-major order; anything not finite rejects.
-TEST_F(RefinementTest, ConvergenceTestRunsMaximaAndRejectsNonFiniteValues) {
+// Running maxima over each column's elements in order, started again with every
+// column; anything not finite rejects.
+TEST_F(RefinementTest, ConvergenceTestRunsMaximaPerColumnAndRejectsNonFiniteValues) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         std::vector<double> x, r;
@@ -265,7 +379,8 @@ TEST_F(RefinementTest, ConvergenceTestRunsMaximaAndRejectsNonFiniteValues) {
     };
     const double cte = 0.5;
     const Case cases[] = {
-        {{4, 1, 1, 1}, {1, 1, 1.5, 1.5}, true},       // the large early x carries over columns
+        {{4, 1, 1, 1}, {1, 1, 1.5, 1.5}, false},      // column 1 against its own x, not column 0's
+        {{8, 8, 1, 1}, {4, 4, 0.5, 0.5}, true},       // each column at its own bound
         {{1, 8, 1, 1}, {1, 0, 0, 0}, false},          // a large r rejects before a larger x follows
         {{1, 1, 1, 1}, {0.1, 0.1, 0.1, 0.1}, true},
         {{1, nan, 1, 1}, {0, 0, 0, 0}, false},

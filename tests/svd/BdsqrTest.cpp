@@ -1,9 +1,13 @@
-// bdsqr against the host LAPACK (real precisions; the complex forms by their own
-// measures): both bidiagonal orientations, with and without vectors, VT square and not;
-// n = 1 with a null e; the 64-bit iteration limit; argument checks and ncc > 0.
+// bdsqr against the host LAPACK in every precision: values, and U and VT (one-sided
+// too), both bidiagonal orientations, VT square and not; n = 1 with a null e; the 64-bit
+// iteration limit; the status of an iteration that does not converge; argument checks
+// and ncc > 0.
 #include "svd/SvdTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace svdtest {
 namespace {
@@ -11,6 +15,34 @@ namespace {
 template <class T>
 class BdsqrTest : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(BdsqrTest, ElementTypes);
+
+// max over the singular vectors of their distance from the host's, each vector's sign
+// aligned first, divided by n eps s_1 / gap (the perturbation bound of a vector whose
+// value lies gap away from the others): a few units for the vectors of the same B.
+// Vector j is column j of the first `length` rows of x (U) or row j of its first
+// `length` columns (VT).
+template <class T>
+double vectorAgreement(const Matrix<T>& got, const Matrix<T>& want, bool columns, int length,
+                       const std::vector<Real<T>>& s, int n) {
+    const auto at = [columns](const Matrix<T>& x, int j, int i) { return columns ? x(i, j) : x(j, i); };
+    double worst = 0;
+    for (int j = 0; j < n; ++j) {
+        double gap = double(s[0]);
+        for (int k = 0; k < n; ++k)
+            if (k != j) gap = std::min(gap, std::fabs(double(s[j]) - double(s[k])));
+        double dot = 0;
+        for (int i = 0; i < length; ++i) dot += double(vexa::realPart(vexa::conj(at(want, j, i)) * at(got, j, i)));
+        const Real<T> sign = dot < 0 ? Real<T>(-1) : Real<T>(1);
+        double diff = 0;
+        for (int i = 0; i < length; ++i) {
+            const double d = vexa::absValue(at(got, j, i) - at(want, j, i) * sign);
+            if (!(d <= diff)) diff = d;  // NaN propagates
+        }
+        const double bound = double(eps<T>()) * n * double(s[0]) / std::max(gap, 1e-300);
+        worst = std::max(worst, diff / std::max(bound, double(eps<T>())));
+    }
+    return worst;
+}
 
 // A random bidiagonal (d, e) and U (nru x n), VT (n x ncvt) starting as identities padded
 // with random columns/rows, so that B's own vectors can be checked.
@@ -44,12 +76,27 @@ void expectIteration(bool device, char uplo, int n, int ncvt, int nru) {
     EXPECT_TRUE(ordered(d, n));
     // The values of B by the host LAPACK
     std::vector<R> want = d0, ew = e0;
-    if constexpr (!vexa::isComplex<T>) {
+    {
         int info = 0;
-        R dummy = 0;
+        T dummy{};
         lapackBdsqrCall(uplo, n, 0, 0, want.data(), ew.data(), &dummy, 1, &dummy, 1, &info);
         EXPECT_EQ(info, 0);
         EXPECT_LT(valueAgreement(d, want, n, n), 30.0);
+    }
+    // U Q and P^T VT by the host LAPACK from the same start, each side on its own
+    if (ncvt > 0 || nru > 0) {
+        std::vector<R> dw = d0;
+        ew = e0;
+        Matrix<T> vtw = vt0, uw = u0;
+        int info = 0;
+        lapackBdsqrCall(uplo, n, ncvt, nru, dw.data(), ew.data(), vtw.data(), vtw.ld, uw.data(), uw.ld, &info);
+        ASSERT_EQ(info, 0);
+        if (nru > 0) {
+            EXPECT_LT(vectorAgreement(u, uw, true, nru, dw, n), 30.0) << "U";
+        }
+        if (ncvt > 0) {
+            EXPECT_LT(vectorAgreement(vt, vtw, false, ncvt, dw, n), 30.0) << "VT";
+        }
     }
     // B = U S VT with U's first n rows and VT's first n columns where both are square
     if (ncvt >= n && nru >= n) {
@@ -129,6 +176,42 @@ TEST(BdsqrLimitTest, IterationLimitOfLargeOrders) {
     EXPECT_EQ(d[n - 1], 1.0);
     cudalib::freeThreadBuffers();
     vexaShutdown();
+}
+
+// A NaN on the diagonal keeps every block from splitting, so the sweeps run to the work
+// limit: a data error whose info counts the nonzero e left, as the host LAPACK reports.
+TYPED_TEST(BdsqrTest, IterationThatDoesNotConvergeIsADataError) {
+    using T = TypeParam;
+    using R = Real<T>;
+    const int n = 4;
+    const std::vector<R> d0 = {R(1), R(NAN), R(2), R(3)}, e0 = {R(1), R(1), R(1)};
+    Matrix<T> u0(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) u0(i, j) = T(i == j ? 1 : 0);
+    std::vector<R> dw = d0, ew = e0;
+    Matrix<T> uw = u0;
+    T dummy{};
+    int hostInfo = 0;
+    lapackBdsqrCall('U', n, 0, n, dw.data(), ew.data(), &dummy, 1, uw.data(), uw.ld, &hostInfo);
+    ASSERT_GT(hostInfo, 0);
+    for (bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device" : "host");
+        std::vector<R> d = d0, e = e0;
+        Matrix<T> u = u0;
+        vexaStatus status;
+        if (device) {
+            basictest::DeviceArray<R> dd(d), de(e);
+            DeviceMatrix<T> dU(u);
+            status = callBdsqr(true, 'U', n, 0, n, 0, dd.get(), de.get(), nullptr, 1, dU.data(), u.ld, nullptr, 1);
+            e = de.download();
+        } else {
+            status = callBdsqr(false, 'U', n, 0, n, 0, d.data(), e.data(), nullptr, 1, u.data(), u.ld, nullptr, 1);
+        }
+        EXPECT_EQ(status, vexaDataError);
+        const int info = vexaGetErrorInfo();
+        EXPECT_EQ(info, hostInfo);
+        EXPECT_EQ(info, std::count_if(e.begin(), e.end(), [](R x) { return x != R(0); }));
+    }
 }
 
 TYPED_TEST(BdsqrTest, ArgumentChecksAndUnsupportedC) {

@@ -30,6 +30,10 @@ void sbdsqr_(const char*, const int*, const int*, const int*, const int*, float*
              const int*, float*, const int*, float*, int*, std::size_t);
 void dbdsqr_(const char*, const int*, const int*, const int*, const int*, double*, double*, double*, const int*,
              double*, const int*, double*, const int*, double*, int*, std::size_t);
+void cbdsqr_(const char*, const int*, const int*, const int*, const int*, float*, float*, void*, const int*, void*,
+             const int*, void*, const int*, float*, int*, std::size_t);
+void zbdsqr_(const char*, const int*, const int*, const int*, const int*, double*, double*, void*, const int*, void*,
+             const int*, void*, const int*, double*, int*, std::size_t);
 }
 
 namespace svdtest {
@@ -74,6 +78,18 @@ inline void lapackBdsqrCall(char uplo, int n, int ncvt, int nru, double* d, doub
     int ncc = 0, ldc = 1;
     double c = 0;
     dbdsqr_(&uplo, &n, &ncvt, &nru, &ncc, d, e, vt, &ldvt, u, &ldu, &c, &ldc, w.data(), info, 1);
+}
+inline void lapackBdsqrCall(char uplo, int n, int ncvt, int nru, float* d, float* e, Complex<float>* vt, int ldvt, Complex<float>* u, int ldu, int* info) {
+    std::vector<float> w(4 * std::max(1, n));
+    int ncc = 0, ldc = 1;
+    Complex<float> c;
+    cbdsqr_(&uplo, &n, &ncvt, &nru, &ncc, d, e, vt, &ldvt, u, &ldu, &c, &ldc, w.data(), info, 1);
+}
+inline void lapackBdsqrCall(char uplo, int n, int ncvt, int nru, double* d, double* e, Complex<double>* vt, int ldvt, Complex<double>* u, int ldu, int* info) {
+    std::vector<double> w(4 * std::max(1, n));
+    int ncc = 0, ldc = 1;
+    Complex<double> c;
+    zbdsqr_(&uplo, &n, &ncvt, &nru, &ncc, d, e, vt, &ldvt, u, &ldu, &c, &ldc, w.data(), info, 1);
 }
 
 // ---- Entry points -------------------------------------------------------------------
