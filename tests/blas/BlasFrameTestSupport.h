@@ -154,9 +154,14 @@ private:
 // Max-norm of the rows x cols block.
 template <class T>
 double maxNorm(const Matrix<T>& a, int rows, int cols) {
+    // A NaN entry makes the norm NaN, so every bound built on it fails (std::max would drop it).
     double r = 0;
     for (int j = 0; j < cols; ++j)
-        for (int i = 0; i < rows; ++i) r = std::max(r, double(vexa::absValue(a(i, j))));
+        for (int i = 0; i < rows; ++i) {
+            const double v = double(vexa::absValue(a(i, j)));
+            if (std::isnan(v)) return v;
+            r = std::max(r, v);
+        }
     return r;
 }
 
