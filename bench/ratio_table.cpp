@@ -5,7 +5,8 @@
 // every result is checked (FAILED instead of a ratio when a call or a check fails). The
 // sgemm rate at the largest size and the machine's read bandwidth, measured first, are
 // what the other rates are set against.
-// Usage: ratio_table [repetitions] [quick]  ("quick" keeps the smallest sizes).
+// Usage: ratio_table [repetitions] [quick|full] [word]  ("quick" keeps the smallest sizes;
+// with a word, only the groups of rows whose name contains it, e.g. "gemv" or "syev").
 #include "RatioRowsBasic.h"
 #include "RatioRowsDrivers.h"
 #include "RatioTable.h"
@@ -22,6 +23,10 @@ namespace {
 
 using namespace ratiotable;
 
+const char* only = nullptr;  // the word that selects groups of rows, or null for all
+
+bool wanted(const char* group) { return only == nullptr || std::strstr(group, only) != nullptr; }
+
 // GB/s that all cores together read from memory (the best of three passes over 512 MB).
 double readBandwidth() {
     const std::size_t count = std::size_t(64) << 20;  // doubles
@@ -35,9 +40,12 @@ double readBandwidth() {
         for (unsigned t = 0; t < threads; ++t)
             team.emplace_back([&, t] {
                 const std::size_t from = count * t / threads, to = count * (t + 1) / threads;
-                double s = 0;
-                for (std::size_t i = from; i < to; ++i) s += data[i];
-                sums[t] = s;
+                double s[8] = {};  // independent sums, so that the reads and not the adds bound the loop
+                std::size_t i = from;
+                for (; i + 8 <= to; i += 8)
+                    for (int k = 0; k < 8; ++k) s[k] += data[i + k];
+                for (; i < to; ++i) s[0] += data[i];
+                sums[t] = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + s[7];
             });
         for (auto& member : team) member.join();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -51,6 +59,7 @@ double readBandwidth() {
 int main(int argc, char** argv) {
     if (argc > 1) settings.repetitions = std::max(1, std::atoi(argv[1]));
     const bool quick = argc > 2 && std::strcmp(argv[2], "quick") == 0;
+    if (argc > 3) only = argv[3];
     if (vexaInitialize() != vexaNoError) {
         std::fprintf(stderr, "the library did not start\n");
         return 1;
@@ -63,12 +72,13 @@ int main(int argc, char** argv) {
                 settings.repetitions, gemmSizes.back(), settings.bandwidth);
     printHeader();
     // the sgemm at the largest size first: it is the limit the others are set against
-    {
+    if (wanted("sgemm")) {
         const int n = gemmSizes.back();
         const double seconds = gemmRow<float>("sgemm", n);
         if (seconds > 0) settings.sgemmRate = 2.0 * n * double(n) * n / seconds * 1e-9;
     }
     for (int n : gemmSizes) {
+        if (!wanted("sgemm dgemm cgemm zgemm")) break;
         if (n != gemmSizes.back()) gemmRow<float>("sgemm", n);
         gemmRow<double>("dgemm", n);
         gemmRow<cf>("cgemm", n);
@@ -76,27 +86,36 @@ int main(int argc, char** argv) {
     }
     const std::vector<int> luSizes = quick ? std::vector<int>{1024, 2048} : std::vector<int>{1024, 4096, 8192};
     for (int n : luSizes) {
+        if (!wanted("sgetrf dgetrf cgetrf")) break;
         getrfRow<float>("sgetrf", n);
         getrfRow<double>("dgetrf", n);
         getrfRow<cf>("cgetrf", n);
     }
     const std::vector<int> sizes = quick ? std::vector<int>{1024} : std::vector<int>{1024, 4096};
-    for (int n : sizes) gesvRow(n);
+    for (int n : sizes)
+        if (wanted("sgesv")) gesvRow(n);
     for (int n : sizes) {
+        if (!wanted("spotrf dpotrf")) break;
         potrfRow<float>("spotrf", n);
         potrfRow<double>("dpotrf", n);
     }
     for (int n : sizes) {
+        if (!wanted("sgeqrf dgeqrf")) break;
         geqrfRow<float>("sgeqrf", n);
         geqrfRow<double>("dgeqrf", n);
     }
-    kernelRow<float>("sgemv'T'", false, 4096);
-    kernelRow<double>("dgemv'T'", false, 4096);
-    kernelRow<float>("ssymv", true, 4096);
-    kernelRow<double>("dsymv", true, 4096);
+    if (wanted("sgemv dgemv")) {
+        kernelRow<float>("sgemv'T'", false, 4096);
+        kernelRow<double>("dgemv'T'", false, 4096);
+    }
+    if (wanted("ssymv dsymv")) {
+        kernelRow<float>("ssymv", true, 4096);
+        kernelRow<double>("dsymv", true, 4096);
+    }
 
     const std::vector<int> driverSizes = quick ? std::vector<int>{1000} : std::vector<int>{1000, 2000};
     for (char job : {'N', 'S'}) {
+        if (!wanted("sgesvd dgesvd")) break;
         for (int n : driverSizes) {
             gesvdRow<float>("sgesvd", job, n, n);
             gesvdRow<double>("dgesvd", job, n, n);
@@ -105,26 +124,22 @@ int main(int argc, char** argv) {
         gesvdRow<double>("dgesvd", job, 4000, 400);
     }
     for (int n : driverSizes) {
-        syevRow('N', n);
-        syevRow('V', n);
-        syevxRow(n);
+        if (wanted("dsyev")) syevRow('N', n);
+        if (wanted("dsyev")) syevRow('V', n);
+        if (wanted("dsyevx")) syevxRow(n);
     }
     for (int n : driverSizes) {
+        if (!wanted("dgeev")) break;
         geevRow('N', n);
         geevRow('V', n);
     }
     for (int n : driverSizes) {
-        sytrdRow(n);
-        gebrdRow(n);
-        gehrdRow(n);
+        if (wanted("dsytrd")) sytrdRow(n);
+        if (wanted("dgebrd")) gebrdRow(n);
+        if (wanted("dgehrd")) gehrdRow(n);
     }
-    if (quick) {
-        gelsRow(2000, 500);
-        gglseRow(2000, 500, 100);
-    } else {
-        gelsRow(4000, 1000);
-        gglseRow(4000, 1000, 200);
-    }
+    if (wanted("sgels")) gelsRow(quick ? 2000 : 4000, quick ? 500 : 1000);
+    if (wanted("sgglse")) gglseRow(quick ? 2000 : 4000, quick ? 500 : 1000, quick ? 100 : 200);
     vexaShutdown();
     return 0;
 }
