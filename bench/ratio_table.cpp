@@ -27,11 +27,11 @@ const char* only = nullptr;  // the word that selects groups of rows, or null fo
 
 bool wanted(const char* group) { return only == nullptr || std::strstr(group, only) != nullptr; }
 
-// GB/s that all cores together read from memory (the best of three passes over 512 MB).
+// GB/s that all usable cores together read from memory (the best of three passes over 512 MB).
 double readBandwidth() {
     const std::size_t count = std::size_t(64) << 20;  // doubles
     std::vector<double> data(count, 1.0);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = unsigned(benchsupport::usableCores());
     std::vector<double> sums(threads);
     double best = 0;
     for (int pass = 0; pass < 3; ++pass) {
@@ -66,10 +66,10 @@ int main(int argc, char** argv) {
     }
     settings.bandwidth = readBandwidth();
     const std::vector<int> gemmSizes = quick ? std::vector<int>{256, 1024} : std::vector<int>{256, 1024, 4096};
-    std::printf("median of %d after a warm-up; direct = time of the host LAPACK/BLAS on all cores; host, device = "
-                "direct time / library time (above 1 the library is faster); bounds against sgemm at n = %d and "
-                "a read bandwidth of %.1f GB/s\n",
-                settings.repetitions, gemmSizes.back(), settings.bandwidth);
+    std::printf("median of %d after a warm-up; direct = time of the host LAPACK/BLAS on all %d usable cores; host, "
+                "device = direct time / library time (above 1 the library is faster); bounds against sgemm at n = %d "
+                "and a read bandwidth of %.1f GB/s\n",
+                settings.repetitions, benchsupport::usableCores(), gemmSizes.back(), settings.bandwidth);
     printHeader();
     // the sgemm at the largest size first: it is the limit the others are set against
     if (wanted("sgemm")) {
