@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cuda_runtime.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,14 +28,21 @@ int openblas_get_num_threads(void);
 
 namespace benchsupport {
 
-// While alive, the host BLAS runs on every core, as a program calling it directly would;
+// The processors this process may run on (all of them unless restricted, e.g. by taskset).
+inline int usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// While alive, the host BLAS runs on every usable core, as a program calling it directly would;
 // the simulated device leaves it one thread per calling thread. After threaded calls the
 // host BLAS's threads spin for a while before they sleep: the pause at the end keeps them
 // off the cores the library's calls are timed on.
 class WholeMachineHostBlas {
 public:
     WholeMachineHostBlas() : before_(openblas_get_num_threads()) {
-        openblas_set_num_threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        openblas_set_num_threads(usableCores());
     }
     ~WholeMachineHostBlas() {
         openblas_set_num_threads(before_);

@@ -3,6 +3,7 @@
 #include "basic/ArgumentChecks.h"
 #include "cudalib/KernelLaunch.h"
 #include "cudalib/LaunchMaps.h"
+#include "runtime/HotLoop.h"
 #include "runtime/Tuning.h"
 
 #include <algorithm>
@@ -31,6 +32,22 @@ using RightMap = cudalib::StaticMap1D<64>;
 // two elements in flight per thread.
 template <class T, int B>
 constexpr std::size_t lasrSharedBytes = 2 * B * sizeof(RealOf<T>) + 2 * B * sizeof(T);
+
+// One rotation (c, s) applied in lockstep by the threads of a block under a right
+// sequence: thread t carries carried[t] and reads other[t], both len real numbers
+// (complex elements as their two parts, which c and s scale alike). With a and b the
+// rotation's lower and upper operands, carried is a when carriedIsLo, and the new
+// values are c a + s b (lo) and c b - s a (hi); one of them goes to out, the other on.
+template <bool carriedIsLo, bool carryLo, class R>
+VEXA_HOT_LOOP void rotateInLockstep(R* __restrict__ carried, const R* other, R* out, std::int64_t len, R c, R s) {
+    for (std::int64_t t = 0; t < len; ++t) {
+        const R o = other[t], k = carried[t];
+        const R a = carriedIsLo ? k : o, b = carriedIsLo ? o : k;
+        const R lo = c * a + s * b, hi = c * b - s * a;
+        out[t] = carryLo ? hi : lo;
+        carried[t] = carryLo ? lo : hi;
+    }
+}
 
 }  // namespace
 
@@ -65,10 +82,14 @@ void LASR_k(gpusim::Block& b, int m, int n, const RealOf<T>* c, const RealOf<T>*
     // Where the carried element starts and where it is written at the end.
     const std::int64_t first = carriedIsLo ? 0 : rotations;
     const std::int64_t last = Pivot == 'V' ? (forward ? rotations : 0) : first;
+    std::int64_t firstLine = 0;  // the line of the block's thread 0
     b.threads([&](const gpusim::Thread& t) {
         const std::int64_t j = lineOf(t);
+        if (t.threadIdx.x == 0) firstLine = j;
         if (j < lines) inFlight[t.threadIdx.x] = element(j, first);
     });
+    // the block's lines inside the matrix
+    const std::int64_t rowsHere = std::max<std::int64_t>(0, std::min<std::int64_t>(B, lines - firstLine));
 
     for (std::int64_t chunk = 0; chunk < rotations; chunk += B) {
         const int count = int(std::min<std::int64_t>(B, rotations - chunk));
@@ -80,7 +101,8 @@ void LASR_k(gpusim::Block& b, int m, int n, const RealOf<T>* c, const RealOf<T>*
             rotation[k] = inside ? c[rotationAt(chunk + k)] : R(0);
             rotation[B + k] = inside ? s[rotationAt(chunk + k)] : R(0);
         });
-        b.threads([&](const gpusim::Thread& t) {
+        // left sequences: every thread applies the chunk to its own column
+        if constexpr (left) b.threads([&](const gpusim::Thread& t) {
             const std::int64_t j = lineOf(t);
             if (j >= lines) return;
             const unsigned slot = t.threadIdx.x;
@@ -101,13 +123,27 @@ void LASR_k(gpusim::Block& b, int m, int n, const RealOf<T>* c, const RealOf<T>*
                     inFlight[slot] = carriedIsLo ? lo : hi;
                 }
             };
-            if constexpr (left) {
 #pragma GCC unroll 16
-                for (int p = 0; p < count; ++p) apply(p);
-            } else {
-                for (int p = 0; p < count; ++p) apply(p);
-            }
+            for (int p = 0; p < count; ++p) apply(p);
         });
+        if constexpr (!left) {
+            // The block's rows lie side by side in every column: its threads apply each
+            // rotation of the chunk together, as the lanes of a warp do, so that one
+            // rotation is one pass over contiguous elements and the rows do not wait on
+            // each other's chains of operations.
+            constexpr int parts = vexa::isComplex<T> ? 2 : 1;
+            constexpr bool carryLo = Pivot == 'V' ? !carriedIsLo : carriedIsLo;
+            const std::int64_t len = parts * rowsHere;
+            R* carried = reinterpret_cast<R*>(inFlight);
+            for (int p = 0; p < count && rowsHere > 0; ++p) {
+                const std::int64_t k = rotationAt(chunk + p);
+                const std::int64_t read = carriedIsLo ? k + 1 : k;
+                const std::int64_t written = Pivot == 'V' ? (carriedIsLo ? k : k + 1) : read;
+                const R* other = reinterpret_cast<const R*>(&element(firstLine, read));
+                R* out = reinterpret_cast<R*>(&element(firstLine, written));
+                rotateInLockstep<carriedIsLo, carryLo>(carried, other, out, len, rotation[p], rotation[B + p]);
+            }
+        }
     }
 
     // The element left over after the last rotation.

@@ -29,10 +29,10 @@ struct GemvtShape<float> {
 
 // Block b computes y(j) := alpha sum_i opA(i, j) x(i) + beta y(j) for its BX columns
 // j = b BX ... b BX + BX - 1 (the last block stops at n), opA = A or conj(A). The threads
-// of a column keep partial sums in registers over interleaved runs of rows, side by side
+// of a column keep partial sums in vector registers over interleaved runs of rows
 // (LaneSums.h), while the block walks A(:, j) from top to bottom in contiguous runs, four
 // columns at a time so that each element of x read serves four; the first thread of a
-// column then adds its partial sums and writes y(j). With alpha zero neither A nor x is
+// column then adds its partial sums and writes y(j). A strided x is gathered first. With alpha zero neither A nor x is
 // read, and with beta zero the old y is not read.
 template <class T, int BX, int BY, bool conj>
 void gemvt_k(gpusim::Block& b, int m, int n, T alpha, int /*mfull*/, const T* A, int lda, T beta, const T* x,
@@ -60,9 +60,17 @@ void gemvt_k(gpusim::Block& b, int m, int n, T alpha, int /*mfull*/, const T* A,
             for (; c < cols; ++c)
                 vexa::lanes::complexDots<1, conj>(columns + c, pairs.data(), swapped.data(), m, sums + c);
         } else {
+            // x contiguous, read by every column of the block
+            std::vector<T> gathered;
+            const T* xs = x;
+            if (incx != 1) {
+                gathered.resize(std::size_t(m));
+                for (std::int64_t i = 0; i < m; ++i) gathered[std::size_t(i)] = x[i * incx];
+                xs = gathered.data();
+            }
             int c = 0;
-            for (; c + kGroup <= cols; c += kGroup) vexa::lanes::dots<kGroup, false>(columns + c, x, incx, m, sums + c);
-            for (; c < cols; ++c) vexa::lanes::dots<1, false>(columns + c, x, incx, m, sums + c);
+            for (; c + kGroup <= cols; c += kGroup) vexa::lanes::dots<kGroup>(columns + c, xs, m, sums + c);
+            for (; c < cols; ++c) vexa::lanes::dots<1>(columns + c, xs, m, sums + c);
         }
     }
     for (int c = 0; c < cols; ++c) {

@@ -1,12 +1,14 @@
 // The inner loops of the own matrix-vector kernels: sums over contiguous runs of C
-// columns of A at once, each kept in L partial sums ("lanes") side by side. Lane l of a
-// column takes the elements l, l + L, l + 2L, ... of its run, as L device threads of
-// that column would, so each step is C L independent multiply-adds that the compiler
-// turns into vector instructions, and every element of the shared vector that is read
-// (or written) serves all C columns. The lanes are added up pairwise at the end.
+// columns of A at once. Each column keeps its partial sums in one or two 32-byte vector
+// registers ("lanes", as the device threads of that column would), so that every element
+// of the shared vector that is read (or written) serves all C columns and nothing is
+// spilled to memory. The lanes are added up at the end, the rows past the last whole
+// vector one by one.
+// The loops are compiled for several instruction sets (HotLoop.h).
 #ifndef VEXA_BLAS_LANESUMS_H
 #define VEXA_BLAS_LANESUMS_H
 
+#include "runtime/HotLoop.h"
 #include "runtime/Types.h"
 
 #include <cstdint>
@@ -14,85 +16,117 @@
 namespace vexa {
 namespace lanes {
 
-// Lanes per column: two 16-byte vectors of elements.
-template <class T>
-inline constexpr int kLanes = sizeof(T) >= 16 ? 2 : 32 / int(sizeof(T));
+// A 32-byte vector of the real type R.
+template <class R>
+struct VectorOf;
+template <>
+struct VectorOf<float> {
+    typedef float type __attribute__((vector_size(32)));
+};
+template <>
+struct VectorOf<double> {
+    typedef double type __attribute__((vector_size(32)));
+};
+template <class R>
+using Vector = typename VectorOf<R>::type;
+template <class R>
+inline constexpr int kWidth = 32 / int(sizeof(R));
 
-template <bool conjugate, class T>
-inline T op(const T& a) {
-    if constexpr (conjugate)
-        return conj(a);
-    else
-        return a;
+// Vectors pass by reference: returned by value they would change the baseline ABI.
+template <class R>
+inline void load(Vector<R>& v, const R* p) {
+    __builtin_memcpy(&v, p, sizeof v);
 }
-
-// The total of the L lanes, added pairwise.
-template <int L, class T>
-inline T total(T* lane) {
-    for (int width = L / 2; width > 0; width /= 2)
+template <class R>
+inline void store(R* p, const Vector<R>& v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+// The sum of the lanes, added pairwise.
+template <class R>
+inline R total(const Vector<R>& v) {
+    R lane[kWidth<R>];
+    __builtin_memcpy(lane, &v, sizeof v);
+    for (int width = kWidth<R> / 2; width > 0; width /= 2)
         for (int l = 0; l < width; ++l) lane[l] += lane[l + width];
     return lane[0];
 }
 
-// out[c] = sum over r in [0, len) of op(a[c][r]) v[r inc] for the C columns a[c], with
-// op the conjugate when `conjugate`.
-template <int C, bool conjugate, class T>
-void dots(const T* const* a, const T* __restrict__ v, std::int64_t inc, std::int64_t len, T* out) {
-    constexpr int L = kLanes<T>;
-    T lane[C][L]{};
-    const T* __restrict__ col[C];
+// out[c] = sum over r in [0, len) of a[c][r] v[r] for the C real columns a[c].
+template <int C, class R>
+VEXA_HOT_LOOP void dots(const R* const* a, const R* __restrict__ v, std::int64_t len, R* out) {
+    constexpr int W = kWidth<R>;
+    Vector<R> even[C]{}, odd[C]{};  // two vectors per column: independent chains
+    const R* __restrict__ col[C];
     for (int c = 0; c < C; ++c) col[c] = a[c];
     std::int64_t r = 0;
-    if (inc == 1) {
-        for (; r + L <= len; r += L)
-            for (int c = 0; c < C; ++c)
-                for (int l = 0; l < L; ++l) lane[c][l] += op<conjugate>(col[c][r + l]) * v[r + l];
-    } else {
-        for (; r + L <= len; r += L)
-            for (int c = 0; c < C; ++c)
-                for (int l = 0; l < L; ++l) lane[c][l] += op<conjugate>(col[c][r + l]) * v[(r + l) * inc];
+    for (; r + 2 * W <= len; r += 2 * W) {
+        Vector<R> v0, v1, e0, e1;
+        load(v0, v + r);
+        load(v1, v + r + W);
+        for (int c = 0; c < C; ++c) {
+            load(e0, col[c] + r);
+            load(e1, col[c] + r + W);
+            even[c] += e0 * v0;
+            odd[c] += e1 * v1;
+        }
     }
-    const int tail = int(len - r);  // fewer than L
+    if (r + W <= len) {
+        Vector<R> v0, e0;
+        load(v0, v + r);
+        for (int c = 0; c < C; ++c) {
+            load(e0, col[c] + r);
+            even[c] += e0 * v0;
+        }
+        r += W;
+    }
     for (int c = 0; c < C; ++c) {
-        for (int l = 0; l < L; ++l)
-            if (l < tail) lane[c][l] += op<conjugate>(col[c][r + l]) * v[(r + l) * inc];
-        out[c] = total<L>(lane[c]);
+        R sum = total<R>(even[c] + odd[c]);
+        for (std::int64_t k = r; k < len; ++k) sum += col[c][k] * v[k];
+        out[c] = sum;
     }
 }
 
 // The same sums for complex columns, in real arithmetic: the runs are read as their
 // interleaved real and imaginary parts, v as the pairs (re, im) of the vector and
-// vSwapped as the pairs (im, re), both contiguous. Lanes of even index then gather
-// re(a) re(v) and re(a) im(v), those of odd index im(a) im(v) and im(a) re(v), which
-// give the real and imaginary parts of the sums without any shuffling of A.
+// vSwapped as the pairs (im, re), both contiguous. Even lanes then gather re(a) re(v)
+// and re(a) im(v), odd ones im(a) im(v) and im(a) re(v), which give the real and
+// imaginary parts of the sums without any shuffling of A. out[c] = sum of op(a[c][r]) v[r],
+// op the conjugate when `conjugate`.
 template <int C, bool conjugate, class R>
-void complexDots(const Complex<R>* const* a, const R* __restrict__ v, const R* __restrict__ vSwapped,
-                 std::int64_t len, Complex<R>* out) {
-    constexpr int L = 32 / int(sizeof(R));
-    R same[C][L]{}, crossed[C][L]{};
+VEXA_HOT_LOOP void complexDots(const Complex<R>* const* a, const R* __restrict__ v, const R* __restrict__ vSwapped,
+                               std::int64_t len, Complex<R>* out) {
+    constexpr int W = kWidth<R>;
+    Vector<R> same[C]{}, crossed[C]{};
     const R* __restrict__ col[C];
     for (int c = 0; c < C; ++c) col[c] = &a[c]->x;
     const std::int64_t count = 2 * len;
     std::int64_t r = 0;
-    for (; r + L <= count; r += L)
-        for (int c = 0; c < C; ++c)
-            for (int l = 0; l < L; ++l) {
-                same[c][l] += col[c][r + l] * v[r + l];
-                crossed[c][l] += col[c][r + l] * vSwapped[r + l];
-            }
-    const int tail = int(count - r);  // fewer than L, and even
+    for (; r + W <= count; r += W) {
+        Vector<R> v0, s0, e;
+        load(v0, v + r);
+        load(s0, vSwapped + r);
+        for (int c = 0; c < C; ++c) {
+            load(e, col[c] + r);
+            same[c] += e * v0;
+            crossed[c] += e * s0;
+        }
+    }
     for (int c = 0; c < C; ++c) {
-        for (int l = 0; l < L; ++l)
-            if (l < tail) {
-                same[c][l] += col[c][r + l] * v[r + l];
-                crossed[c][l] += col[c][r + l] * vSwapped[r + l];
-            }
+        R lane[2][W];
+        __builtin_memcpy(lane[0], &same[c], sizeof same[c]);
+        __builtin_memcpy(lane[1], &crossed[c], sizeof crossed[c]);
         R reRe = 0, imIm = 0, reIm = 0, imRe = 0;
-        for (int l = 0; l < L; l += 2) {
-            reRe += same[c][l];
-            imIm += same[c][l + 1];
-            reIm += crossed[c][l];
-            imRe += crossed[c][l + 1];
+        for (int l = 0; l < W; l += 2) {
+            reRe += lane[0][l];
+            imIm += lane[0][l + 1];
+            reIm += lane[1][l];
+            imRe += lane[1][l + 1];
+        }
+        for (std::int64_t k = r; k < count; k += 2) {  // the pairs past the last whole vector
+            reRe += col[c][k] * v[k];
+            imIm += col[c][k + 1] * v[k + 1];
+            reIm += col[c][k] * vSwapped[k];
+            imRe += col[c][k + 1] * vSwapped[k + 1];
         }
         // op(a) v with op(a) = a or conj(a)
         out[c] = conjugate ? Complex<R>(reRe + imIm, reIm - imRe) : Complex<R>(reRe - imIm, reIm + imRe);
@@ -103,10 +137,8 @@ void complexDots(const Complex<R>* const* a, const R* __restrict__ v, const R* _
 // serves both triangles: w[r] += sum_c a[c][r] s[c] for every r, and out[c] = sum over
 // r of conj(a[c][r]) v[r].
 template <int C, class T>
-void dotsAxpy(const T* const* a, const T* __restrict__ v, const T* s, T* __restrict__ w, std::int64_t len,
-              T* out) {
-    constexpr int L = kLanes<T>;
-    T lane[C][L]{};
+VEXA_HOT_LOOP void dotsAxpy(const T* const* a, const T* __restrict__ v, const T* s, T* __restrict__ w,
+                            std::int64_t len, T* out) {
     const T* __restrict__ col[C];
     T scale[C];
     for (int c = 0; c < C; ++c) {
@@ -114,25 +146,33 @@ void dotsAxpy(const T* const* a, const T* __restrict__ v, const T* s, T* __restr
         scale[c] = s[c];
     }
     std::int64_t r = 0;
-    for (; r + L <= len; r += L)
-        for (int l = 0; l < L; ++l) {
-            T sum = w[r + l];
+    T sums[C]{};
+    if constexpr (!isComplex<T>) {
+        constexpr int W = kWidth<T>;
+        Vector<T> lane[C]{};
+        for (; r + W <= len; r += W) {
+            Vector<T> wr, vr, e;
+            load(wr, w + r);
+            load(vr, v + r);
             for (int c = 0; c < C; ++c) {
-                const T e = col[c][r + l];
-                sum += e * scale[c];
-                lane[c][l] += conj(e) * v[r + l];
+                load(e, col[c] + r);
+                wr += e * scale[c];
+                lane[c] += e * vr;
             }
-            w[r + l] = sum;
+            store(w + r, wr);
         }
-    const int tail = int(len - r);  // fewer than L
-    for (int l = 0; l < L; ++l)
-        if (l < tail)
-            for (int c = 0; c < C; ++c) {
-                const T e = col[c][r + l];
-                w[r + l] += e * scale[c];
-                lane[c][l] += conj(e) * v[r + l];
-            }
-    for (int c = 0; c < C; ++c) out[c] = total<L>(lane[c]);
+        for (int c = 0; c < C; ++c) sums[c] = total<T>(lane[c]);
+    }
+    for (; r < len; ++r) {  // complex columns, and the rows past the last whole vector
+        T sum = w[r];
+        for (int c = 0; c < C; ++c) {
+            const T e = col[c][r];
+            sum += e * scale[c];
+            sums[c] += conj(e) * v[r];
+        }
+        w[r] = sum;
+    }
+    for (int c = 0; c < C; ++c) out[c] = sums[c];
 }
 
 }  // namespace lanes

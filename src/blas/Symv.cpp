@@ -63,7 +63,7 @@ void symv_init_k(const gpusim::Thread& t, int n, T /*alpha*/, const T* /*A*/, in
 // lower part is taken as one run per column down to the last row, the upper one block
 // A(own, other) at a time. The other rows' sums go into y atomically; the own rows
 // receive alpha times their sums at the end. The threads of the block keep their partial
-// sums in registers, side by side over interleaved rows, four columns at a time
+// sums in vector registers over interleaved rows, eight columns (four complex) at a time
 // (LaneSums.h). With alpha zero the kernel reads nothing: y keeps what symv_init_k left.
 template <class T, uploType uplo, boundsType bounds, int NB>
 void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, int incx, T /*beta*/, T* y,
@@ -71,7 +71,7 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
     static_assert(NB == kSymvRows, "one block owns 64 rows");
     constexpr bool lower = uplo == uploLower;
     constexpr bool tested = bounds == boundsPartial;
-    constexpr int kGroup = 4;
+    constexpr int kGroup = vexa::isComplex<T> ? 4 : 8;  // columns per pass over the rows
     if (alpha == T(0)) return;
     const std::int64_t ld = lda, own = std::int64_t(b.blockIdx.x) * NB, blocks = b.gridDim.x;
     // rows of the 64-row block starting at r0 that lie inside the matrix
@@ -83,7 +83,7 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         for (int k = 0; k < count; ++k) atomicAddElement(y + (r0 + k) * incy, alpha * sums[k]);
     };
     // For the columns c of a block whose runs start at row r0 of A: w += A(run, c) s(c)
-    // and out(c) += A(run, c)^H v, in groups of four columns.
+    // and out(c) += A(run, c)^H v, in groups of kGroup columns.
     auto pass = [&](std::int64_t r0, std::int64_t c0, int columns, const T* v, const T* s, T* w, int rows, T* out) {
         const T* runs[NB];
         for (int c = 0; c < columns; ++c) runs[c] = A + r0 + (c0 + c) * ld;

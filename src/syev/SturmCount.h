@@ -3,6 +3,8 @@
 #ifndef VEXA_SYEV_STURMCOUNT_H
 #define VEXA_SYEV_STURMCOUNT_H
 
+#include "runtime/HotLoop.h"
+
 #include <cmath>
 #include <limits>
 
@@ -36,9 +38,10 @@ int sturmCount(int n, const T* d, const T* e, T x, T pivmin) {
 
 // The Sturm counts at the L points x(0 ... L-1) into count, the L recurrences stepping
 // through d and e together, as the L lanes of a warp do; each count equals
-// sturmCount(n, d, e, x(k), pivmin).
+// sturmCount(n, d, e, x(k), pivmin): the steps over k have no fused operations, so
+// every instruction set gives the same counts.
 template <int L, class T>
-void sturmCounts(int n, const T* d, const T* e, const T* x, int* count, T pivmin) {
+VEXA_HOT_LOOP void sturmCounts(int n, const T* d, const T* e, const T* x, int* count, T pivmin) {
     T q[L];
     int c[L];
     for (int k = 0; k < L; ++k) {
