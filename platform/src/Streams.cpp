@@ -68,7 +68,7 @@ struct StreamQueue {
 // synchronisation after it then cost no trip through the scheduler. Kept short: on a
 // machine with more runnable threads than cores a poller only delays the thread it
 // waits for.
-constexpr double kStreamSpinMicros = 30;
+constexpr double kStreamSpinMicros = 10;
 
 struct ExecutorState {
     std::atomic<int> mode{static_cast<int>(defaultExecutorMode())};
