@@ -5,6 +5,7 @@
 
 #include "cublas.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -21,6 +22,10 @@ GPUSIM_API void setPendingCublasStatus(cublasStatus status);
 // every call counted whatever its outcome.
 GPUSIM_API std::map<std::string, long> cublasCalls();
 GPUSIM_API long cublasCalls(const std::string& routine);
+// Parts a level-2 routine (gemv, hemv, ger, her2) cuts a call into that streams
+// `elements` matrix elements of `elementBytes` bytes each, with the device's threads as
+// they are set; 1: the call runs whole on one thread.
+GPUSIM_API int level2Parts(double elements, std::size_t elementBytes);
 // Back to the state at load: the BLAS not started, nothing injected, counters zeroed;
 // for the calling thread also no pending status and the default kernel stream.
 GPUSIM_API void resetCublas();

@@ -2,9 +2,11 @@
 #include "Executor.h"
 
 #include "Devices.h"
+#include "Spin.h"
 #include "ThreadState.h"
 #include "internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -46,11 +48,27 @@ struct Task {
 };
 
 struct StreamQueue {
-    std::deque<Task> tasks;                        // issued, not started
-    unsigned long long issued = 0, done = 0;       // counts of work items
+    std::deque<Task> tasks;  // issued, not started
+    // Counts of work items; written under the state's mutex, read also without it by
+    // threads that poll for them.
+    std::atomic<unsigned long long> issued{0}, done{0};
+    // The least count of done work some thread waits for (on `reached`), if any: the
+    // stream's thread tells waiters once, when their work is done, not after every item.
+    unsigned long long watchedAt = kNobodyWatches;
     bool stop = false;
+    std::atomic<bool> sleeping{false};  // the stream's thread waits on `wake` for work
+    std::condition_variable wake;       // new work, or the end of the stream
     std::thread worker;
+
+    static constexpr unsigned long long kNobodyWatches = ~0ULL;
 };
+
+// A stream's thread with nothing to do polls this long for new work before it sleeps, and
+// a thread waiting for work to be done polls this long before it sleeps: a launch and the
+// synchronisation after it then cost no trip through the scheduler. Kept short: on a
+// machine with more runnable threads than cores a poller only delays the thread it
+// waits for.
+constexpr double kStreamSpinMicros = 10;
 
 struct ExecutorState {
     std::atomic<int> mode{static_cast<int>(defaultExecutorMode())};
@@ -62,9 +80,11 @@ struct ExecutorState {
     // several threads force it at once; recursive because work may itself issue work.
     std::recursive_mutex running;
     // Concurrent executor: the queue of each stream that has had work (the null stream's
-    // under nullptr); `changed` is signalled whenever work is issued or done.
+    // under nullptr); `reached` is signalled when work some thread watches for is done.
     std::unordered_map<cudaStream_t, QueueRef> queues;
-    std::condition_variable changed;
+    std::condition_variable reached;
+    // Threads asleep (or woken and not yet running) in a wait for stream work.
+    std::atomic<int> sleepingWaiters{0};
 };
 
 ExecutorState& state() {
@@ -105,12 +125,44 @@ bool hasQueued(cudaStream_t stream) {
     return false;
 }
 
-// With the state's mutex held.
-bool ready(const Task& task, const ExecutorState& s) {
-    if (task.nullBefore > 0 && s.queues.at(nullptr)->done < task.nullBefore) return false;
-    for (const auto& before : task.streamsBefore)
-        if (before.first->done < before.second) return false;
+// Counts of done work that some thread waits for: a queue and the count it must reach.
+using Targets = std::vector<std::pair<QueueRef, unsigned long long>>;
+
+bool reachedAll(const Targets& targets) {
+    for (const auto& t : targets)
+        if (t.first->done.load(std::memory_order_acquire) < t.second) return false;
     return true;
+}
+
+// With the state's mutex held: asks the queues of the targets not yet reached to
+// signal `reached` when they are. False when every target is reached.
+bool watch(const Targets& targets) {
+    bool waiting = false;
+    for (const auto& t : targets)
+        if (t.first->done.load(std::memory_order_relaxed) < t.second) {
+            t.first->watchedAt = std::min(t.first->watchedAt, t.second);
+            waiting = true;
+        }
+    return waiting;
+}
+
+// With the state's mutex held: what must be done before the task may start.
+Targets before(const Task& task, ExecutorState& s) {
+    Targets targets = task.streamsBefore;
+    if (task.nullBefore > 0) targets.emplace_back(s.queues.at(nullptr), task.nullBefore);
+    return targets;
+}
+
+// With the state's mutex held: one more item of q is done; its waiters are told when
+// they asked for it.
+void finishItem(ExecutorState& s, StreamQueue& q) {
+    const unsigned long long done = q.done.load(std::memory_order_relaxed) + 1;
+    q.done.store(done, std::memory_order_release);
+    s.queued.fetch_sub(1);
+    if (done >= q.watchedAt) {
+        q.watchedAt = StreamQueue::kNobodyWatches;
+        s.reached.notify_all();
+    }
 }
 
 // The device thread of one stream: runs its work in issue order, each item once what
@@ -118,17 +170,36 @@ bool ready(const Task& task, const ExecutorState& s) {
 void serve(ExecutorState& s, StreamQueue* q) {
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
-        s.changed.wait(lock, [&] { return (q->stop && q->tasks.empty()) || (!q->tasks.empty() && ready(q->tasks.front(), s)); });
-        if (q->tasks.empty()) return;
-        Task task = std::move(q->tasks.front());
-        q->tasks.pop_front();
+        if (!q->tasks.empty()) {
+            // Work of other streams (or of the null stream) that must come first.
+            const Task& front = q->tasks.front();
+            if ((front.nullBefore > 0 || !front.streamsBefore.empty()) && watch(before(front, s))) {
+                s.reached.wait(lock);
+                continue;
+            }
+            Task task = std::move(q->tasks.front());
+            q->tasks.pop_front();
+            lock.unlock();
+            task.work();
+            task = Task();  // releases what the work held, outside the lock
+            lock.lock();
+            finishItem(s, *q);
+            continue;
+        }
+        if (q->stop) return;
+        // Nothing to do: poll for new work for a while, then sleep until it comes.
+        const unsigned long long seen = q->issued.load(std::memory_order_relaxed);
         lock.unlock();
-        task.work();
-        task = Task();  // releases what the work held, outside the lock
+        // Polling is worth it while the threads that issue work run: not when one this
+        // thread has just woken has yet to get a core (perhaps this one).
+        spinUntil([&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamSpinMicros,
+                  Poll::KeepCore, [&] { return s.sleepingWaiters.load(std::memory_order_relaxed) == 0; });
         lock.lock();
-        ++q->done;
-        s.queued.fetch_sub(1);
-        s.changed.notify_all();
+        if (q->tasks.empty() && !q->stop) {
+            q->sleeping.store(true, std::memory_order_relaxed);
+            q->wake.wait(lock);
+            q->sleeping.store(false, std::memory_order_relaxed);
+        }
     }
 }
 
@@ -152,29 +223,40 @@ void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     if (stream == nullptr) {
         for (const auto& entry : s.queues)
             if (entry.first != nullptr && entry.second->done < entry.second->issued)
-                task.streamsBefore.emplace_back(entry.second, entry.second->issued);
+                task.streamsBefore.emplace_back(entry.second, entry.second->issued.load());
     } else {
         task.nullBefore = queueOf(s, nullptr).issued;
     }
     q.tasks.push_back(std::move(task));
-    ++q.issued;
+    q.issued.fetch_add(1, std::memory_order_release);
     s.queued.fetch_add(1);
-    s.changed.notify_all();
+    if (q.sleeping) q.wake.notify_one();
 }
 
-// Waits until the work issued so far on `stream` (on every stream when all is set) is done.
+// Waits until the work issued so far on `stream` (on every stream when all is set) is
+// done: polls for a while, then sleeps until the last of it is done.
 void waitConcurrent(cudaStream_t stream, bool all) {
     ExecutorState& s = state();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    std::vector<std::pair<QueueRef, unsigned long long>> targets;
-    for (const auto& entry : s.queues)
-        if ((all || entry.first == stream) && entry.second->done < entry.second->issued)
-            targets.emplace_back(entry.second, entry.second->issued);
-    s.changed.wait(lock, [&] {
+    Targets targets;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (const auto& entry : s.queues)
+            if ((all || entry.first == stream) && entry.second->done < entry.second->issued)
+                targets.emplace_back(entry.second, entry.second->issued.load());
+    }
+    // Polling is worth it while the streams' threads run: not when one this thread has
+    // just woken (by issuing work) has yet to get a core (perhaps this one).
+    const auto streamsRunning = [&] {
         for (const auto& t : targets)
-            if (t.first->done < t.second) return false;
+            if (t.first->sleeping.load(std::memory_order_relaxed)) return false;
         return true;
-    });
+    };
+    if (targets.empty() || spinUntil([&] { return reachedAll(targets); }, kStreamSpinMicros, Poll::KeepCore, streamsRunning))
+        return;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);
+    while (watch(targets)) s.reached.wait(lock);
+    s.sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
 }
 
 bool busyConcurrent(cudaStream_t stream) {
@@ -196,7 +278,7 @@ void retireQueue(cudaStream_t stream) {
         q = it->second;
         s.queues.erase(it);
         q->stop = true;
-        s.changed.notify_all();
+        q->wake.notify_one();
     }
     q->worker.join();
 }

@@ -19,6 +19,9 @@ void runOnDevice(long long first, long long count, long long chunk, unsigned hel
 void setDeviceThreads(unsigned threads);
 unsigned deviceThreads();
 
+// Cores the process may run on (its affinity mask, e.g. under taskset), at least 1.
+unsigned usableCores();
+
 // Sets the host BLAS to run single-threaded on each thread that calls it, once per
 // process: the device's threads stand for the GPU's cores, and the host keeps a core per
 // calling thread. (In its threaded mode the host BLAS would fight the device's threads

@@ -1,8 +1,11 @@
 // Level-2 routines of the simulated device BLAS: matrix-vector products, rank-1 and
 // rank-2 updates, triangular product and banded triangular solve. Arguments are tested
 // in the reference BLAS's order: letters, sizes and increments first, then (for a
-// non-empty operation) leading dimensions, then the device pointers.
+// non-empty operation) leading dimensions, then the device pointers. The products and
+// updates spread over the device's threads (cublas_level2_tiles.h); the triangular
+// product and solve run on the stream's thread.
 #include "cublas_host_blas.h"
+#include "cublas_level2_tiles.h"
 #include "cublas_routine.h"
 
 #include <algorithm>
@@ -40,8 +43,7 @@ void gemv(const char* routine, char trans, int m, int n, T alpha, const T* A, in
     enqueue([=] {
         if (beta == T(0)) zeroVector(lenY, y, incy);
         std::vector<T> xGathered;
-        hostblas::gemv(hostLetter, m, n, alpha, A, lda, gemvOperand(hostLetter, lenX, x, incx, xGathered), 1, beta, y,
-                       incy);
+        tiledGemv(hostLetter, m, n, alpha, A, lda, gemvOperand(hostLetter, lenX, x, incx, xGathered), beta, y, incy);
     });
 }
 
@@ -57,7 +59,9 @@ void hemv(const char* routine, char uplo, int n, T alpha, const T* A, int lda, c
     if (!onDevice({matrixExtent(A, n, n, lda), vectorExtent(x, n, incx), vectorExtent(y, n, incy)})) return;
     enqueue([=] {
         if (beta == T(0)) zeroVector(n, y, incy);
-        hostblas::hemv(uplo, n, alpha, A, lda, x, incx, beta, y, incy);
+        // The parts' products without transposition read past the end of their piece of x.
+        std::vector<T> xGathered;
+        tiledHemv(uplo, n, alpha, A, lda, gemvOperand('N', n, x, incx, xGathered), beta, y, incy);
     });
 }
 
@@ -70,12 +74,7 @@ void ger(const char* routine, bool conjugate, int m, int n, T alpha, const T* x,
     if (m == 0 || n == 0) return;
     if (lda < std::max(1, m)) return invalidValue();
     if (!onDevice({vectorExtent(x, m, incx), vectorExtent(y, n, incy), matrixExtent(A, m, n, lda)})) return;
-    enqueue([=] {
-        if (conjugate)
-            hostblas::gerc(m, n, alpha, x, incx, y, incy, A, lda);
-        else
-            hostblas::geru(m, n, alpha, x, incx, y, incy, A, lda);
-    });
+    enqueue([=] { tiledGer(conjugate, m, n, alpha, x, incx, y, incy, A, lda); });
 }
 
 // A := alpha x y^H + conj(alpha) y x^H + A on the uplo triangle (symmetric for real types)
@@ -87,7 +86,10 @@ void her2(const char* routine, char uplo, int n, T alpha, const T* x, int incx, 
     if (n == 0) return;
     if (lda < std::max(1, n)) return invalidValue();
     if (!onDevice({vectorExtent(x, n, incx), vectorExtent(y, n, incy), matrixExtent(A, n, n, lda)})) return;
-    enqueue([=] { hostblas::her2(uplo, n, alpha, x, incx, y, incy, A, lda); });
+    enqueue([=] {
+        std::vector<T> xGathered, yGathered;
+        tiledHer2(uplo, n, alpha, contiguous(n, x, incx, xGathered), contiguous(n, y, incy, yGathered), A, lda);
+    });
 }
 
 // x := op(A) x, A triangular n x n

@@ -5,6 +5,7 @@
 #include "gpusim_cublas_control.h"
 #include "WorkerPool.h"
 #include "cublas_host_blas.h"
+#include "cublas_level2_tiles.h"
 #include "internal.h"
 
 #include <atomic>
@@ -86,6 +87,10 @@ long cublasCalls(const std::string& routine) {
     std::lock_guard<std::mutex> lock(c.mutex);
     auto it = c.callCounts.find(routine);
     return it == c.callCounts.end() ? 0 : it->second;
+}
+
+int level2Parts(double elements, std::size_t elementBytes) {
+    return cublas::level2PartsForBytes(elements * static_cast<double>(elementBytes));
 }
 
 void resetCublas() {

@@ -1,0 +1,130 @@
+// What a launch and a host synchronisation cost beyond their work on the simulated
+// device, in microseconds (medians of many calls, null stream, default executor):
+//  - launch + sync: a one-block kernel that does nothing, then cudaThreadSynchronize;
+//  - parallel launch + sync: a kernel of 1 + 4 t blocks (t the device's threads) each
+//    busy for kBlockMicros, then cudaThreadSynchronize, less the time the blocks take
+//    when spread perfectly (the first alone, then four rounds on all t threads);
+//  - copy back: a one-block kernel, then an 8-byte device-to-host copy (what a driver
+//    does once per column to read a scalar);
+//  - queued launch: one empty launch of a hundred issued back to back, then one sync.
+// Any program that links the platform can print these (measureLaunchCost()).
+#ifndef VEXA_BENCH_LAUNCHCOST_H
+#define VEXA_BENCH_LAUNCHCOST_H
+
+#include "gpu_kernel.h"
+#include "gpusim_control.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+namespace launchcost {
+
+constexpr double kBlockMicros = 25;
+
+using Clock = std::chrono::steady_clock;
+
+// block b does nothing
+inline void emptyKernel(const gpusim::Thread&, int*) {}
+
+// block b keeps its thread busy for `micros` microseconds
+inline void busyKernel(const gpusim::Thread&, double micros) {
+    const auto end = Clock::now() + std::chrono::duration<double, std::micro>(micros);
+    while (Clock::now() < end) {
+    }
+}
+
+// The two kernels registered with the platform for the life of the program.
+struct Kernels {
+    gpusim::KernelEntry entries[2] = {gpusim::kernel<&emptyKernel>("launchcost_empty"),
+                                      gpusim::kernel<&busyKernel>("launchcost_busy")};
+    gpusim::KernelImage image{"launchcost", entries, 2};
+    Kernels() {
+        void** handle = __cudaRegisterFatBinary(&image);
+        for (const auto& e : entries)
+            __cudaRegisterFunction(handle, static_cast<const char*>(e.hostKey), const_cast<char*>(e.deviceName),
+                                   e.deviceName, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    static const Kernels& get() {
+        static const Kernels kernels;
+        return kernels;
+    }
+};
+
+template <class A>
+void launch(const char* key, unsigned blocks, A arg) {
+    Kernels::get();
+    cudaConfigureCall(dim3(blocks), dim3(1), 0, nullptr);
+    cudaSetupArgument(&arg, sizeof arg, 0);
+    cudaLaunch(key);
+}
+
+// One device int for the kernels' pointer argument and the copies back.
+inline int* deviceInt() {
+    static int* p = [] {
+        void* d = nullptr;
+        cudaMalloc(&d, sizeof(double));
+        cudaMemset(d, 0, sizeof(double));
+        return static_cast<int*>(d);
+    }();
+    return p;
+}
+
+inline void emptyLaunchSync() {
+    launch(gpusim::kernelKey<&emptyKernel>(), 1, deviceInt());
+    cudaThreadSynchronize();
+}
+
+inline unsigned parallelBlocks() { return 1 + 4 * gpusim::control::deviceThreads(); }
+inline double parallelIdealMicros() { return 5 * kBlockMicros; }
+inline void parallelLaunchSync() {
+    launch(gpusim::kernelKey<&busyKernel>(), parallelBlocks(), kBlockMicros);
+    cudaThreadSynchronize();
+}
+
+inline void launchCopyBack() {
+    double value;
+    launch(gpusim::kernelKey<&emptyKernel>(), 1, deviceInt());
+    cudaMemcpy(&value, deviceInt(), sizeof value, cudaMemcpyDeviceToHost);
+}
+
+constexpr int kQueued = 100;
+inline void queuedLaunches() {
+    for (int i = 0; i < kQueued; ++i) launch(gpusim::kernelKey<&emptyKernel>(), 1, deviceInt());
+    cudaThreadSynchronize();
+}
+
+// Median of `reps` timed calls of f, in microseconds, after a few untimed ones.
+template <class F>
+double medianMicros(int reps, F f) {
+    for (int i = 0; i < 5; ++i) f();
+    std::vector<double> t(static_cast<std::size_t>(reps));
+    for (double& s : t) {
+        const auto start = Clock::now();
+        f();
+        s = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    }
+    std::nth_element(t.begin(), t.begin() + reps / 2, t.end());
+    return t[static_cast<std::size_t>(reps / 2)];
+}
+
+struct LaunchCost {
+    double launchSync;          // empty launch + sync
+    double parallelOverhead;    // parallel launch + sync, less its work spread perfectly
+    double copyBack;            // empty launch + 8-byte copy to the host
+    double queuedLaunch;        // per launch, a hundred queued then one sync
+};
+
+inline LaunchCost measureLaunchCost(int reps = 400) {
+    LaunchCost c{};
+    c.launchSync = medianMicros(reps, emptyLaunchSync);
+    c.parallelOverhead = medianMicros(reps, parallelLaunchSync) - parallelIdealMicros();
+    c.copyBack = medianMicros(reps, launchCopyBack);
+    c.queuedLaunch = medianMicros(std::max(5, reps / 20), queuedLaunches) / kQueued;
+    return c;
+}
+
+}  // namespace launchcost
+
+#endif
