@@ -6,7 +6,9 @@
 // sgemm rate at the largest size and the machine's read bandwidth, measured first, are
 // what the other rates are set against.
 // Usage: ratio_table [repetitions] [quick|full] [word]  ("quick" keeps the smallest sizes;
-// with a word, only the groups of rows whose name contains it, e.g. "gemv" or "syev").
+// with a word, only the groups of rows whose name contains it, e.g. "gemv", "syev" or
+// "launch", the cost of a launch and of a host synchronisation).
+#include "LaunchCost.h"
 #include "RatioRowsBasic.h"
 #include "RatioRowsDrivers.h"
 #include "RatioTable.h"
@@ -65,11 +67,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     settings.bandwidth = readBandwidth();
-    const std::vector<int> gemmSizes = quick ? std::vector<int>{256, 1024} : std::vector<int>{256, 1024, 4096};
+    const std::vector<int> gemmSizes = quick ? std::vector<int>{64, 256, 1024} : std::vector<int>{64, 256, 1024, 4096};
     std::printf("median of %d after a warm-up; direct = time of the host LAPACK/BLAS on all %d usable cores; host, "
                 "device = direct time / library time (above 1 the library is faster); bounds against sgemm at n = %d "
                 "and a read bandwidth of %.1f GB/s\n",
                 settings.repetitions, benchsupport::usableCores(), gemmSizes.back(), settings.bandwidth);
+    if (wanted("launch")) {
+        // what the simulated device adds to every launch and host synchronisation
+        const launchcost::LaunchCost c = launchcost::measureLaunchCost();
+        std::printf("launch cost (us, median): launch + sync %.1f; parallel launch + sync beyond its work %.1f; "
+                    "launch + 8-byte copy back %.1f; queued launch %.2f\n",
+                    c.launchSync, c.parallelOverhead, c.copyBack, c.queuedLaunch);
+    }
     printHeader();
     // the sgemm at the largest size first: it is the limit the others are set against
     if (wanted("sgemm")) {
