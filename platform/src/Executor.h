@@ -23,8 +23,8 @@ enum class ExecMode { Eager = 0, Deferred = 1, Concurrent = 2 };
 ExecMode defaultExecutorMode();
 // The executor a GPUSIM_EXECUTOR value names (unset or empty: concurrent). An unknown name
 // is reported on stderr and ends the process, since the tests would otherwise run under an
-// executor other than the one asked for.
-ExecMode executorModeNamed(const char* name);
+// executor other than the one asked for. Exported for the platform's tests.
+GPUSIM_API ExecMode executorModeNamed(const char* name);
 
 ExecMode executorMode();
 void setExecutorMode(ExecMode mode);
