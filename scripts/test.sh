@@ -11,7 +11,8 @@
 #   tsan     tests under ThreadSanitizer (label "device": every folder whose tests run
 #            device work on the executor's threads).
 # Labels come from tests/CMakeLists.txt. Below 4 cores the sanitizer stages keep to a
-# selection of them (see below). The sanitizer stages fail every sweep_stride-th call of
+# selection of them (see below), and build only the test programs they run. The sanitizer
+# stages fail every sweep_stride-th call of
 # the fault sweep rather than every call, starting from an offset taken from the commit, so
 # that successive commits cover every failure point; VEXA_SWEEP_OFFSET overrides it (to
 # repeat a run). VEXA_CI_STAGES (default "release install asan tsan") picks stages.
@@ -23,18 +24,20 @@ stages=${VEXA_CI_STAGES:-release install asan tsan}
 
 # Sanitizer test selections by core count: labels to include and to leave out (regular
 # expressions as ctest's -L and -LE take them; "" leaves out nothing). Below 4 cores
-# AddressSanitizer keeps to the threaded and driver tests and ThreadSanitizer to the
-# device tests other than the drivers'; a new folder falls in the latter by default.
+# AddressSanitizer keeps to the threaded and driver tests, and ThreadSanitizer to the
+# threaded tests and one more folder of device tests (not the drivers'), which rotates
+# with the commit over every such folder (a new one included) as the sweep's offset does.
+commit=$(git rev-parse HEAD 2>/dev/null || echo 0)
+commit_number=$(( 0x${commit:0:7} ))
 if (( jobs >= 4 )); then
   asan_labels=(. "")
   tsan_labels=('^device$' "")
 else
   asan_labels=('^(threads|drivers)$' "")
-  tsan_labels=('^device$' '^drivers$')
+  tsan_labels=(rotate "")  # chosen once the build directory knows the folders
 fi
 sweep_stride=$(( jobs >= 8 ? 6 : 20 ))
-commit=$(git rev-parse HEAD 2>/dev/null || echo 0)
-sweep_offset=${VEXA_SWEEP_OFFSET:-$(( 0x${commit:0:7} % sweep_stride ))}
+sweep_offset=${VEXA_SWEEP_OFFSET:-$(( commit_number % sweep_stride ))}
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -111,6 +114,14 @@ sanitizer_tests() {  # build dir, sanitizer, include, exclude, extra ctest argum
   shift 4
   configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DVEXA_SANITIZE="$sanitizer" -DVEXA_BENCH=OFF
+  if [ "$include" = rotate ]; then
+    local folders
+    mapfile -t folders < <(test_programs "$dir" '^device$' '^(threads|drivers)$')
+    (( ${#folders[@]} > 0 )) || { echo "no device test folder to rotate over" >&2; exit 1; }
+    local folder=${folders[commit_number % ${#folders[@]}]%_tests}
+    echo "this commit's device test folder: $folder (of ${folders[*]})"
+    include="^(threads|$folder)\$"
+  fi
   mapfile -t programs < <(test_programs "$dir" "$include" "$exclude")
   (( ${#programs[@]} > 0 )) || { echo "no test folder has labels matching $include" >&2; exit 1; }
   cmake --build "$dir" -j "$jobs" --target "${programs[@]}"
