@@ -72,10 +72,12 @@ run_tests() {  # build dir, extra ctest arguments...; a selection that finds no 
   (cd "$dir" && ctest -j "$jobs" --output-on-failure --no-tests=error --timeout 900 "$@")
 }
 
-# Every run names its executor, so an inherited GPUSIM_EXECUTOR cannot change it.
+# Every run names its executor, so an inherited GPUSIM_EXECUTOR cannot change it; the
+# fault sweep fails every call.
 stage_release() {
   configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
   cmake --build build -j "$jobs"
+  export VEXA_SWEEP_STRIDE=1 VEXA_SWEEP_OFFSET=0
   GPUSIM_EXECUTOR=concurrent run_tests build
   GPUSIM_EXECUTOR=eager run_tests build -L executors
   GPUSIM_EXECUTOR=deferred run_tests build -L executors
