@@ -77,7 +77,7 @@ run_tests() {  # build dir, extra ctest arguments...; a selection that finds no 
 stage_release() {
   configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
   cmake --build build -j "$jobs"
-  export VEXA_SWEEP_STRIDE=1 VEXA_SWEEP_OFFSET=0
+  local -x VEXA_SWEEP_STRIDE=1 VEXA_SWEEP_OFFSET=0
   GPUSIM_EXECUTOR=concurrent run_tests build
   GPUSIM_EXECUTOR=eager run_tests build -L executors
   GPUSIM_EXECUTOR=deferred run_tests build -L executors
