@@ -1,40 +1,64 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, then checks the library the way its users and its
 # maintainers rely on, stage by stage, printing each stage's time:
-#   1. release build, every test (one process per test case) under the simulated GPU's
-#      concurrent executor, then the driver tests under its eager and deferred executors;
-#   2. install, and a consumer program built against the installed package (CMake, pkg-config);
-#   3. every test under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. under ThreadSanitizer, the tests that start threads of their own and the hybrid
-#      drivers' tests (the concurrent executor runs their device work on threads of its own).
-# The sanitizer stages fail every VEXA_SWEEP_STRIDE-th call in the fault sweep rather than
-# every call; the stride grows, and the sanitizers' test selection shrinks, on machines with
-# fewer cores.
-# VEXA_CI_STAGES (default "release docs install asan tsan") picks stages, e.g. for a quick run.
+#   release  release build, every test (one process per test case) under the simulated
+#            GPU's concurrent executor, then again under its eager and deferred executors
+#            (label "executors": all but the tests that pick their executors themselves,
+#            such as the fault sweep, which runs once under each);
+#   install  install, and a consumer program built against the installed package (CMake,
+#            pkg-config); the man pages too when the docs stage ran;
+#   docs     the reference manual (HTML and man pages), any Doxygen warning failing it;
+#   asan     tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   tsan     tests under ThreadSanitizer (label "device": every folder whose tests run
+#            device work on the executor's threads).
+# Labels come from tests/CMakeLists.txt. Below 4 cores the sanitizer stages keep to a
+# selection of them (see below), and build only the test programs they run. The sanitizer
+# stages fail every sweep_stride-th call of
+# the fault sweep rather than every call, starting from an offset taken from the commit, so
+# that successive commits cover every failure point; VEXA_SWEEP_OFFSET overrides it (to
+# repeat a run). VEXA_CI_STAGES (default "release docs install asan tsan") picks stages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-sanitizer_stride=$(( jobs >= 8 ? 6 : 20 ))
-# Below 4 cores the sanitizer stages keep to the tests that start threads of their own and
-# the drivers' tests (AddressSanitizer), and to the former (ThreadSanitizer).
-if (( jobs >= 4 )); then
-  asan_tests=()
-  tsan_tests=(-L "threads|drivers")
-else
-  asan_tests=(-L "threads|drivers")
-  tsan_tests=(-L threads)
-fi
 stages=${VEXA_CI_STAGES:-release docs install asan tsan}
+
+# Sanitizer test selections by core count: labels to include and to leave out (regular
+# expressions as ctest's -L and -LE take them; "" leaves out nothing). Below 4 cores
+# AddressSanitizer keeps to the threaded and driver tests, and ThreadSanitizer to the
+# threaded tests and one more folder of device tests (not the drivers'), which rotates
+# with the commit over every such folder (a new one included) as the sweep's offset does.
+commit=$(git rev-parse HEAD 2>/dev/null || echo 0)
+commit_number=$(( 0x${commit:0:7} ))
+if (( jobs >= 4 )); then
+  asan_labels=(. "")
+  tsan_labels=('^device$' "")
+else
+  asan_labels=('^(threads|drivers)$' "")
+  tsan_labels=(rotate "")  # chosen once the build directory knows the folders
+fi
+sweep_stride=$(( jobs >= 8 ? 6 : 20 ))
+sweep_offset=${VEXA_SWEEP_OFFSET:-$(( commit_number % sweep_stride ))}
+
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-stage() {  # name, command...
-  local name=$1 start=$SECONDS
-  shift
+cpu_record=$(mktemp)
+trap 'rm -f "$cpu_record"' EXIT
+cpu_seconds() {  # sets cpu: user + system seconds of this script and its finished children
+  times >"$cpu_record"  # in this shell: a subshell would count only itself
+  cpu=$(awk '{ for (i = 1; i <= NF; ++i) { split($i, t, /[ms]/); s += 60 * t[1] + t[2] } } END { printf "%d", s }' \
+        "$cpu_record")
+}
+
+stage() {  # name: runs stage_<name>, printing its wall and CPU time
+  local name=$1 start=$SECONDS before
+  cpu_seconds
+  before=$cpu
   echo "=== stage $name"
-  "$@"
-  echo "=== stage $name: $((SECONDS - start)) s"
+  "stage_$name"
+  cpu_seconds
+  echo "=== stage $name: $((SECONDS - start)) s, CPU $((cpu - before)) s"
 }
 
 configure() {  # build dir, extra cmake arguments...
@@ -43,28 +67,31 @@ configure() {  # build dir, extra cmake arguments...
   cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
-run_tests() {  # build dir, extra ctest arguments...
+run_tests() {  # build dir, extra ctest arguments...; a selection that finds no test fails
   local dir=$1
   shift
-  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 900 "$@")
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --no-tests=error --timeout 900 "$@")
 }
 
-release() {
+# Every run names its executor, so an inherited GPUSIM_EXECUTOR cannot change it; the
+# fault sweep fails every call.
+stage_release() {
   configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
   cmake --build build -j "$jobs"
-  run_tests build
-  GPUSIM_EXECUTOR=eager run_tests build -L drivers
-  GPUSIM_EXECUTOR=deferred run_tests build -L drivers
+  local -x VEXA_SWEEP_STRIDE=1 VEXA_SWEEP_OFFSET=0
+  GPUSIM_EXECUTOR=concurrent run_tests build
+  GPUSIM_EXECUTOR=eager run_tests build -L executors
+  GPUSIM_EXECUTOR=deferred run_tests build -L executors
 }
 
 # The reference manual (HTML and man pages); any Doxygen warning, such as an undocumented
 # function or argument, fails it. Runs before install, which then checks the man pages.
-docs() {
+stage_docs() {
   configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
   cmake --build build --target docs
 }
 
-install_and_consume() {
+stage_install() {
   local prefix=$PWD/build/prefix
   rm -rf "$prefix" build/consumer
   cmake --install build >/dev/null
@@ -86,29 +113,57 @@ install_and_consume() {
   ./build/consumer/solve_pkgconfig
 }
 
-asan() {
-  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=address -DVEXA_BENCH=OFF
-  cmake --build build-asan -j "$jobs"
-  VEXA_SWEEP_STRIDE=$sanitizer_stride ASAN_OPTIONS=detect_leaks=1 run_tests build-asan "${asan_tests[@]}"
+# The test programs of the folders whose labels (tests/<folder>_labels.cmake in the build
+# directory) match the include expression and not the exclude expression.
+test_programs() {  # build dir, include, exclude
+  local file labels
+  for file in "$1"/tests/*_labels.cmake; do
+    labels=$(sed -n 's/.*LABELS "\(.*\)").*/\1/p' "$file" | tr ';' '\n')
+    if grep -Eq -- "$2" <<<"$labels" && { [ -z "$3" ] || ! grep -Eq -- "$3" <<<"$labels"; }; then
+      echo "$(basename "$file" _labels.cmake)_tests"
+    fi
+  done
 }
 
-tsan() {
-  configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=thread -DVEXA_BENCH=OFF
-  cmake --build build-tsan -j "$jobs"
+# Builds with line tables only (enough for the sanitizers' reports, and cheaper to compile
+# and link than full debug information), and only the test programs the selection runs.
+sanitizer_tests() {  # build dir, sanitizer, include, exclude, extra ctest arguments...
+  local dir=$1 sanitizer=$2 include=$3 exclude=$4 programs select
+  shift 4
+  configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DVEXA_SANITIZE="$sanitizer" -DVEXA_BENCH=OFF
+  if [ "$include" = rotate ]; then
+    local folders
+    mapfile -t folders < <(test_programs "$dir" '^device$' '^(threads|drivers)$')
+    (( ${#folders[@]} > 0 )) || { echo "no device test folder to rotate over" >&2; exit 1; }
+    local folder=${folders[commit_number % ${#folders[@]}]%_tests}
+    echo "this commit's device test folder: $folder (of ${folders[*]})"
+    include="^(threads|$folder)\$"
+  fi
+  mapfile -t programs < <(test_programs "$dir" "$include" "$exclude")
+  (( ${#programs[@]} > 0 )) || { echo "no test folder has labels matching $include" >&2; exit 1; }
+  cmake --build "$dir" -j "$jobs" --target "${programs[@]}"
+  echo "fault sweep: every ${sweep_stride}th failure point from offset $sweep_offset (commit ${commit:0:7})"
+  select=(-L "$include")
+  [ -z "$exclude" ] || select+=(-LE "$exclude")
+  GPUSIM_EXECUTOR=concurrent VEXA_SWEEP_STRIDE=$sweep_stride VEXA_SWEEP_OFFSET=$sweep_offset \
+    run_tests "$dir" "${select[@]}" "$@"
+}
+
+stage_asan() {
+  ASAN_OPTIONS=detect_leaks=1 sanitizer_tests build-asan address "${asan_labels[@]}"
+}
+
+stage_tsan() {
   # LevelOneMatchesHost is left out: its reference call to the host's complex dot with a
   # negative stride reads outside the test's own array (a fault of the host BLAS), which
   # the thread sanitizer's memory layout turns into a crash.
-  VEXA_SWEEP_STRIDE=$sanitizer_stride TSAN_OPTIONS=halt_on_error=1 \
-    run_tests build-tsan "${tsan_tests[@]}" -E LevelOneMatchesHost
+  TSAN_OPTIONS=halt_on_error=1 sanitizer_tests build-tsan thread "${tsan_labels[@]}" -E LevelOneMatchesHost
 }
 
 for s in $stages; do
-  case $s in
-    release) stage release release ;;
-    docs) stage docs docs ;;
-    install) stage install install_and_consume ;;
-    asan) stage asan asan ;;
-    tsan) stage tsan tsan ;;
-    *) echo "unknown stage $s" >&2; exit 2 ;;
-  esac
+  declare -F "stage_$s" >/dev/null || { echo "unknown stage $s" >&2; exit 2; }
+done
+for s in $stages; do
+  stage "$s"
 done

@@ -21,6 +21,10 @@ enum class ExecMode { Eager = 0, Deferred = 1, Concurrent = 2 };
 // The executor a reset() returns to: concurrent, unless the test environment names
 // another (GPUSIM_EXECUTOR=eager|deferred|concurrent).
 ExecMode defaultExecutorMode();
+// The executor a GPUSIM_EXECUTOR value names (unset or empty: concurrent). An unknown name
+// is reported on stderr and ends the process, since the tests would otherwise run under an
+// executor other than the one asked for. Exported for the platform's tests.
+GPUSIM_API ExecMode executorModeNamed(const char* name);
 
 ExecMode executorMode();
 void setExecutorMode(ExecMode mode);

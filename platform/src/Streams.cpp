@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -283,18 +284,21 @@ void retireQueue(cudaStream_t stream) {
     q->worker.join();
 }
 
-ExecMode modeNamed(const char* name) {
-    if (name == nullptr) return ExecMode::Concurrent;
+}  // namespace
+
+ExecMode executorModeNamed(const char* name) {
+    if (name == nullptr || *name == '\0') return ExecMode::Concurrent;
     const std::string n(name);
     if (n == "eager") return ExecMode::Eager;
     if (n == "deferred") return ExecMode::Deferred;
-    return ExecMode::Concurrent;
+    if (n == "concurrent") return ExecMode::Concurrent;
+    // A misspelt name must not quietly test another executor than the one asked for.
+    std::fprintf(stderr, "gpusim: unknown GPUSIM_EXECUTOR \"%s\" (eager, deferred or concurrent)\n", name);
+    std::abort();
 }
 
-}  // namespace
-
 ExecMode defaultExecutorMode() {
-    static const ExecMode mode = modeNamed(std::getenv("GPUSIM_EXECUTOR"));
+    static const ExecMode mode = executorModeNamed(std::getenv("GPUSIM_EXECUTOR"));
     return mode;
 }
 

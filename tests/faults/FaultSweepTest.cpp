@@ -376,14 +376,23 @@ std::vector<Case> allCases(bool singularOnly) {
     return cases;
 }
 
-// Every call is failed in turn; VEXA_SWEEP_STRIDE=s fails every s-th one (and the last),
-// for the slower sanitizer builds.
-long stride() {
-    static const long s = [] {
-        const char* text = std::getenv("VEXA_SWEEP_STRIDE");
-        return text != nullptr && std::atol(text) > 0 ? std::atol(text) : 1L;
-    }();
-    return s;
+// A non-negative whole number from the environment, or `fallback`.
+long knob(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && std::atol(text) >= 0 ? std::atol(text) : fallback;
+}
+
+// The calls to fail out of the `count` a clean run makes: every one in turn, or, for the
+// slower sanitizer builds, every VEXA_SWEEP_STRIDE-th one from call 1 + VEXA_SWEEP_OFFSET
+// (taken modulo the stride), and the last. Runs with different offsets cover different
+// calls.
+std::vector<long> failurePoints(long count) {
+    static const long stride = std::max(1L, knob("VEXA_SWEEP_STRIDE", 1));
+    static const long offset = knob("VEXA_SWEEP_OFFSET", 0) % stride;
+    std::vector<long> points;
+    for (long k = 1 + offset; k < count; k += stride) points.push_back(k);
+    if (count > 0) points.push_back(count);
+    return points;
 }
 
 class FaultSweep : public ::testing::TestWithParam<Case> {
@@ -437,7 +446,7 @@ protected:
             const long before = gpusim::control::calls(kind.operation);
             runFresh(singular);
             const long count = gpusim::control::calls(kind.operation) - before;
-            for (long k = 1; k <= count; k = (k == count || k + stride() <= count) ? k + stride() : count) {
+            for (const long k : failurePoints(count)) {
                 const std::string where = std::string(kind.name) + " " + std::to_string(k) + " of " +
                                           std::to_string(count) + (singular ? ", singular input" : "");
                 cudalib::freeThreadBuffers();

@@ -63,19 +63,19 @@ TEST_F(ConcurrentTest, EachStreamRunsInIssueOrder) {
 }
 
 // Null-stream work waits for every stream's earlier work; later stream work waits for it.
+// The first work on s1 is held until the host has looked, so nothing after it may have run.
 TEST_F(ConcurrentTest, LegacyDefaultStreamOrdersWithEveryStream) {
     int a = 0, b = 0, c = 0;
-    std::atomic<bool> go{false};
+    std::atomic<bool> first{false}, go{false};
     gpusim::submit(s1, [&] {
-        pause(20);
+        awaitFlag(first);
         a = 1;
     });
-    gpusim::submit(nullptr, [&] {
-        pause(20);
-        b = a + 1;
-    });
+    gpusim::submit(nullptr, [&] { b = a + 1; });
     gpusim::submit(s2, [&] { c = b + 1; });
     EXPECT_EQ(cudaStreamQuery(nullptr), cudaErrorNotReady);
+    EXPECT_EQ(cudaStreamQuery(s2), cudaErrorNotReady);
+    first = true;
     ASSERT_EQ(cudaStreamSynchronize(s2), cudaSuccess);
     EXPECT_EQ(c, 3);
     // a synchronous copy waits for all streams too

@@ -2,6 +2,7 @@
 // issue order; the legacy default stream orders itself with every stream.
 #include "runtime_launch_helpers.h"
 
+#include "Executor.h"
 #include "internal.h"
 
 namespace {
@@ -99,6 +100,22 @@ TEST_F(ExecutorTest, SubmitQueuesOnRealStreamsAndRunsNullStreamWorkNow) {
     control::setExecutor(control::Executor::Eager);
     gpusim::submit(s1, [&] { a = ++order; });
     EXPECT_EQ(a, 3);
+}
+
+// The test environment names the executor; a name it does not know ends the process
+// rather than quietly leaving the default in place.
+TEST(ExecutorNames, KnownNamesPickTheirExecutorAndOthersEndTheProcess) {
+    using gpusim::ExecMode;
+    const struct {
+        const char* name;
+        ExecMode mode;
+    } known[] = {{nullptr, ExecMode::Concurrent}, {"", ExecMode::Concurrent}, {"concurrent", ExecMode::Concurrent},
+                 {"eager", ExecMode::Eager},      {"deferred", ExecMode::Deferred}};
+    for (const auto& k : known)
+        EXPECT_EQ(gpusim::executorModeNamed(k.name), k.mode) << (k.name ? k.name : "(unset)");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* unknown : {"concurent", "Eager", "deferred ", "serial"})
+        EXPECT_DEATH(gpusim::executorModeNamed(unknown), "unknown GPUSIM_EXECUTOR") << unknown;
 }
 
 }  // namespace

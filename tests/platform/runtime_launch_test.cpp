@@ -4,6 +4,8 @@
 #include "runtime_launch_helpers.h"
 
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -48,8 +50,37 @@ void blockSum(Block& b, const double* x, int n, double* sums) {
     });
 }
 
-// every thread adds one to each total and notes the host thread that ran its block
+// Blocks meet here so that a launch is seen to run them side by side whatever the core
+// count: the first block to arrive waits until a second one is in flight. The wait is
+// bounded, so blocks that run one after another fail the test instead of hanging it.
+struct Meeting {
+    std::atomic<int> arrived{0};
+    std::atomic<bool> timedOut{false};
+};
+Meeting meeting;
+
+void meetAnotherBlock() {
+    meeting.arrived.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (meeting.arrived.load() < 2) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            meeting.timedOut = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+// every thread adds one to each total and notes the host thread that ran its block; the
+// first block (run alone and timed by the launcher) lasts long enough for the launch to be
+// spread over the device's threads, and the others meet
 void countAtomically(const Thread& t, double* dsum, float* fsum, int* isum, int* runner) {
+    if (t.threadIdx.x == 0) {
+        if (t.blockIdx.x == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else
+            meetAnotherBlock();
+    }
     gpusim::atomicAdd(dsum, 1.0);
     gpusim::atomicAdd(fsum, 1.0f);
     gpusim::atomicAdd(isum, 1);
@@ -241,6 +272,8 @@ TEST_F(LaunchTest, CooperativeBlockReduction) {
 TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
     const int blocks = 512, threads = 256;
     gpusim::control::setDeviceThreads(4);  // blocks spread even where the default is one thread
+    meeting.arrived = 0;
+    meeting.timedOut = false;
     DeviceArray<double> dsum(1);
     DeviceArray<float> fsum(1);
     DeviceArray<int> isum(1), runner(blocks);
@@ -252,6 +285,7 @@ TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
     EXPECT_EQ(fsum.download()[0], static_cast<float>(total));
     EXPECT_EQ(isum.download()[0], blocks * threads);
     std::vector<int> r = runner.download();
+    EXPECT_FALSE(meeting.timedOut.load()) << "no second block came while the first waited: blocks ran serially";
     EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
 }
 
