@@ -41,6 +41,7 @@ void gemv(const char* routine, char trans, int m, int n, T alpha, const T* A, in
     if (!onDevice({matrixExtent(A, m, n, lda), vectorExtent(x, lenX, incx), vectorExtent(y, lenY, incy)})) return;
     const char hostLetter = hostTrans<T>(trans);
     enqueue([=] {
+        if (alpha == T(0)) return scaleVector(lenY, beta, y, incy);
         if (beta == T(0)) zeroVector(lenY, y, incy);
         std::vector<T> xGathered;
         tiledGemv(hostLetter, m, n, alpha, A, lda, gemvOperand(hostLetter, lenX, x, incx, xGathered), beta, y, incy);
@@ -58,6 +59,7 @@ void hemv(const char* routine, char uplo, int n, T alpha, const T* A, int lda, c
     if (lda < std::max(1, n)) return invalidValue();
     if (!onDevice({matrixExtent(A, n, n, lda), vectorExtent(x, n, incx), vectorExtent(y, n, incy)})) return;
     enqueue([=] {
+        if (alpha == T(0)) return scaleVector(n, beta, y, incy);
         if (beta == T(0)) zeroVector(n, y, incy);
         // The parts' products without transposition read past the end of their piece of x.
         std::vector<T> xGathered;
@@ -74,6 +76,7 @@ void ger(const char* routine, bool conjugate, int m, int n, T alpha, const T* x,
     if (m == 0 || n == 0) return;
     if (lda < std::max(1, m)) return invalidValue();
     if (!onDevice({vectorExtent(x, m, incx), vectorExtent(y, n, incy), matrixExtent(A, m, n, lda)})) return;
+    if (alpha == T(0)) return;  // A unchanged; x and y not read
     enqueue([=] { tiledGer(conjugate, m, n, alpha, x, incx, y, incy, A, lda); });
 }
 
@@ -86,6 +89,7 @@ void her2(const char* routine, char uplo, int n, T alpha, const T* x, int incx, 
     if (n == 0) return;
     if (lda < std::max(1, n)) return invalidValue();
     if (!onDevice({vectorExtent(x, n, incx), vectorExtent(y, n, incy), matrixExtent(A, n, n, lda)})) return;
+    if (alpha == T(0)) return;  // A unchanged; x and y not read
     enqueue([=] {
         std::vector<T> xGathered, yGathered;
         tiledHer2(uplo, n, alpha, contiguous(n, x, incx, xGathered), contiguous(n, y, incy, yGathered), A, lda);

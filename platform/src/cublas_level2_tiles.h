@@ -69,15 +69,6 @@ void addPartials(int n, int parts, const std::vector<T>& partial, T beta, T* y, 
     }
 }
 
-// The conjugate of a (a itself for real types).
-template <class T>
-T conjugate(T a) {
-    if constexpr (isComplex<T>)
-        return std::conj(a);
-    else
-        return a;
-}
-
 // The letter of the conjugate transpose for T ('T' for real types).
 template <class T>
 constexpr char conjTrans() {

@@ -53,14 +53,6 @@ struct RankUpdateFactors {
     }
 };
 
-template <class T>
-T conjugate(T a) {
-    if constexpr (isComplex<T>)
-        return std::conj(a);
-    else
-        return a;
-}
-
 // C := alpha op(A) op(B) + beta C, C m x n, op(A) m x k, op(B) k x n
 template <class T>
 void gemm(const char* routine, char transa, char transb, int m, int n, int k, T alpha, const T* A, int lda, const T* B,
@@ -77,7 +69,10 @@ void gemm(const char* routine, char transa, char transb, int m, int n, int k, T 
         return;
     const char ta = hostTrans<T>(transa), tb = hostTrans<T>(transb);
     // The host gemm writes C without reading it when beta = 0.
-    enqueue([=] { tiledGemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc); });
+    enqueue([=] {
+        if (alpha == T(0)) return scaleMatrix(m, n, beta, C, ldc);
+        tiledGemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
+    });
 }
 
 // C := alpha A B + beta C (side 'L') or alpha B A + beta C (side 'R'), A symmetric, or
@@ -95,6 +90,7 @@ void symm(const char* routine, bool hermitian, char side, char uplo, int m, int 
     if (!onDevice({matrixExtent(A, orderA, orderA, lda), matrixExtent(B, m, n, ldb), matrixExtent(C, m, n, ldc)}))
         return;
     enqueue([=] {
+        if (alpha == T(0)) return scaleMatrix(m, n, beta, C, ldc);
         splitFreeDimension<T>(side, m, n, double(m) * n * orderA, [&](int first, int count) {
             const int rows = side == 'L' ? m : count, cols = side == 'L' ? count : n;
             const long long i = side == 'L' ? 0 : first, j = side == 'L' ? first : 0;
@@ -120,6 +116,7 @@ void rankK(const char* routine, char uplo, char trans, int n, int k, S alpha, co
     if (!onDevice({matrixExtent(A, rowsA, colsA, lda), matrixExtent(C, n, n, ldc)})) return;
     const char hostLetter = hostTrans<T>(trans);
     enqueue([=] {
+        if (alpha == S(0)) return scaleTriangle(uplo, hermitian, n, beta, C, ldc);
         const RankUpdateFactors<T> op{hostLetter, hostTrans<T>(hermitian ? 'C' : 'T')};
         triangleTiles<T>(
             uplo, n, 0.5 * n * double(n) * k,
@@ -152,6 +149,7 @@ void rank2K(const char* routine, char uplo, char trans, int n, int k, T alpha, c
         return;
     const char hostLetter = hostTrans<T>(trans);
     enqueue([=] {
+        if (alpha == T(0)) return scaleTriangle(uplo, hermitian, n, beta, C, ldc);
         const RankUpdateFactors<T> op{hostLetter, hostTrans<T>(hermitian ? 'C' : 'T')};
         const T otherAlpha = hermitian ? conjugate(alpha) : alpha;
         triangleTiles<T>(
@@ -194,6 +192,7 @@ void triangular(const char* routine, bool solve, char side, char uplo, char tran
     if (!onDevice({matrixExtent(A, orderA, orderA, lda), matrixExtent(B, m, n, ldb)})) return;
     const char ta = hostTrans<T>(transa);
     enqueue([=] {
+        if (alpha == T(0)) return zeroMatrix(m, n, B, ldb);  // A not read
         splitFreeDimension<T>(side, m, n, 0.5 * m * double(n) * orderA, [&](int first, int count) {
             const int rows = side == 'L' ? m : count, cols = side == 'L' ? count : n;
             T* b = side == 'L' ? at(B, ldb, 0, first) : at(B, ldb, first, 0);

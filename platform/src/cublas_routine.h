@@ -177,6 +177,35 @@ void zeroTriangle(char uplo, int n, T* c, int ldc) {
     }
 }
 
+// With alpha = 0 a product is not formed and its operands are not read, as the BLAS
+// defines: the host BLAS's kernels for some processors multiply anyway, so a NaN or Inf
+// in an operand would reach the result. These do what is left: scale the output by beta
+// (zeros, without reading it, when beta = 0).
+template <class T, class S>
+void scaleVector(int n, S beta, T* y, int inc) {
+    if (beta == S(0)) return zeroVector(n, y, inc);
+    const std::int64_t step = inc < 0 ? -static_cast<std::int64_t>(inc) : inc;
+    for (std::int64_t i = 0; i < n; ++i) y[i * step] *= beta;
+}
+template <class T, class S>
+void scaleMatrix(int rows, int cols, S beta, T* c, int ldc) {
+    if (beta == S(0)) return zeroMatrix(rows, cols, c, ldc);
+    for (std::int64_t j = 0; j < cols; ++j)
+        for (std::int64_t i = 0; i < rows; ++i) c[i + j * ldc] *= beta;
+}
+// The uplo triangle of an n x n matrix; a Hermitian update also makes its diagonal real.
+template <class T, class S>
+void scaleTriangle(char uplo, bool hermitian, int n, S beta, T* c, int ldc) {
+    if (beta == S(0)) return zeroTriangle(uplo, n, c, ldc);
+    if (beta == S(1)) return;
+    for (std::int64_t j = 0; j < n; ++j) {
+        const std::int64_t first = uplo == 'U' ? 0 : j, last = uplo == 'U' ? j : n - 1;
+        for (std::int64_t i = first; i <= last; ++i) c[i + j * ldc] *= beta;
+        if constexpr (isComplex<T>)
+            if (hermitian) c[j + j * ldc] = T(std::real(c[j + j * ldc]));
+    }
+}
+
 // The host BLAS's strided complex kernels (dot; gemv with a negative increment) read
 // just outside the elements they use; such a vector is gathered into contiguous storage
 // first, so that nothing outside the caller's allocation is read. Returns the elements

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 
 namespace gpusim {
@@ -25,6 +26,15 @@ constexpr double kSerialSeconds = 100e-6;
 constexpr int kTilesPerThread = 4;
 // Least rows and columns of a tile of a general product.
 constexpr int kMinTileRows = 128, kMinTileCols = 64;
+
+// The conjugate of a (a itself for real types).
+template <class T>
+T conjugate(T a) {
+    if constexpr (isComplex<T>)
+        return std::conj(a);
+    else
+        return a;
+}
 
 // Threads worth waking for `multiplyAdds` multiply-adds of type T.
 template <class T>

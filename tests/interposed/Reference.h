@@ -3,33 +3,30 @@
 #ifndef TESTS_INTERPOSED_REFERENCE_H
 #define TESTS_INTERPOSED_REFERENCE_H
 
+#include "platform/cublas_test_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <limits>
-#include <random>
-#include <type_traits>
 #include <vector>
 
 namespace reference {
 
+using cublastest::isComplex;
+using cublastest::Real;
+
 template <class T>
-struct Traits {
-    using Real = T;
-    using Wide = double;
+struct WideOf {
+    using type = double;
 };
 template <class R>
-struct Traits<std::complex<R>> {
-    using Real = R;
-    using Wide = std::complex<double>;
+struct WideOf<std::complex<R>> {
+    using type = std::complex<double>;
 };
 template <class T>
-using Real = typename Traits<T>::Real;
-template <class T>
-using Wide = typename Traits<T>::Wide;
-template <class T>
-constexpr bool isComplex = !std::is_same_v<T, Real<T>>;
+using Wide = typename WideOf<T>::type;
 
 template <class T>
 Wide<T> wide(T x) {
@@ -47,16 +44,7 @@ T conjugate(T x) {
 // Random values in [-1, 1] (both parts for complex types), reproducible per seed.
 template <class T>
 std::vector<T> random(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<Real<T>> dist(-1, 1);
-    std::vector<T> v(n);
-    for (T& x : v) {
-        if constexpr (isComplex<T>)
-            x = T(dist(gen), dist(gen));
-        else
-            x = dist(gen);
-    }
-    return v;
+    return cublastest::randomVector<T>(n, seed);
 }
 
 // op(X)(i, p) of a matrix stored with leading dimension ld, op given by 'N', 'T' or 'C'.

@@ -16,14 +16,6 @@ namespace {
 namespace host = gpusim::hostblas;
 namespace tiles = gpusim::cublas;
 
-template <class T>
-T scalarValue(double re, double im) {
-    if constexpr (isComplex<T>)
-        return T(static_cast<Real<T>>(re), static_cast<Real<T>>(im));
-    else
-        return static_cast<T>(re);
-}
-
 // The least order n from which an n x n operand (its triangle, for `triangle`) is cut.
 template <class T>
 int firstCutOrder(bool triangle) {

@@ -11,14 +11,6 @@ namespace {
 
 namespace host = gpusim::hostblas;
 
-template <class T>
-T scalarValue(double re, double im) {
-    if constexpr (isComplex<T>)
-        return T(static_cast<Real<T>>(re), static_cast<Real<T>>(im));
-    else
-        return static_cast<T>(re);
-}
-
 // Letters of the rank updates: real types take N, T, C; complex symmetric N, T;
 // Hermitian N, C.
 template <class T>

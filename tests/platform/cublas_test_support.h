@@ -59,6 +59,15 @@ class TypedCublasTest : public CublasTest {};
 
 using testkit::DeviceArray;
 
+// The scalar re + i im of type T (re alone for real types).
+template <class T>
+T scalarValue(double re, double im) {
+    if constexpr (isComplex<T>)
+        return T(static_cast<Real<T>>(re), static_cast<Real<T>>(im));
+    else
+        return static_cast<T>(re);
+}
+
 // Random values in [-1, 1] (both parts for complex types), reproducible per seed.
 template <class T>
 std::vector<T> randomVector(std::size_t n, unsigned seed) {
