@@ -64,6 +64,9 @@ void zeroElements(T* v, int length, int inc) {
     for (int i = 0; i < length; ++i) v[static_cast<std::size_t>(i) * std::abs(inc)] = T(0);
 }
 
+// Elements of room around a reference operand of the host BLAS.
+constexpr std::size_t kRoom = 64;
+
 // Runs check(threads) with the device on each thread count of the table.
 template <class F>
 void forEachThreadCount(F&& check) {
@@ -92,7 +95,19 @@ TYPED_TEST(TypedCublasTest, CutGemvMatchesHost) {
                                      vectorOf<T>(lenX, st.incx, 2, false), vectorOf<T>(lenY, st.incy, 3, st.betaZero)});
                     Blas<T>::gemv(trans, s.m, s.n, alpha, ops.d(0), lda, ops.d(1), st.incx, beta, ops.d(2), st.incy);
                     if (st.betaZero) zeroElements(ops.h(2), lenY, st.incy);
-                    host::gemv(letter, s.m, s.n, alpha, ops.h(0), lda, ops.h(1), st.incx, beta, ops.h(2), st.incy);
+                    // The host's complex gemv kernels read a few elements outside their operands:
+                    // the reference call works on copies with room around them.
+                    const std::size_t sizes[] = {static_cast<std::size_t>(lda) * s.n,
+                                                 1 + static_cast<std::size_t>(lenX - 1) * std::abs(st.incx),
+                                                 1 + static_cast<std::size_t>(lenY - 1) * std::abs(st.incy)};
+                    std::vector<std::vector<T>> padded;
+                    for (int i = 0; i < 3; ++i) {
+                        padded.emplace_back(sizes[i] + 2 * kRoom, T(0));
+                        std::copy(ops.h(i), ops.h(i) + sizes[i], padded.back().begin() + kRoom);
+                    }
+                    host::gemv(letter, s.m, s.n, alpha, padded[0].data() + kRoom, lda, padded[1].data() + kRoom,
+                               st.incx, beta, padded[2].data() + kRoom, st.incy);
+                    std::copy_n(padded[2].begin() + kRoom, sizes[2], ops.h(2));
                     ops.expectMatchesHost(lenX);
                 }
     });
