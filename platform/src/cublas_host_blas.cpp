@@ -39,8 +39,10 @@ std::optional<Routines> bind() {
 #define GPUSIM_FIND(name) found = find(object, #name, routines.name) && found;
     GPUSIM_HOST_BLAS_ROUTINES(GPUSIM_FIND)
     GPUSIM_FIND(openblas_set_num_threads)
+    GPUSIM_FIND(openblas_get_num_threads)
 #undef GPUSIM_FIND
     if (!found) return std::nullopt;
+    routines.threadsAtStart = routines.openblas_get_num_threads();
     return routines;
 }
 

@@ -14,37 +14,6 @@ template <class T>
 class GeevTest : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(GeevTest, ElementTypes);
 
-template <class T>
-void expectKnownSpectrum(bool device, int n) {
-    SCOPED_TRACE(testing::Message() << (device ? "device" : "host") << " n=" << n);
-    const KnownSpectrum<T> fixture(n, n + 3, 11);
-    const double scale = double(basictest::eps<T>()) * n * maxNorm(fixture.a, n, n);
-    const auto r = runGeev<T>(device, 'V', 'V', fixture.a, n, n + 1);
-    ASSERT_EQ(r.status, vexaNoError);
-    const auto w = eigenvalues(r.w1, r.w2, n);
-    EXPECT_LT(multisetDistance(w, fixture.values, scale), 100.0);
-    EXPECT_LT(multisetDistance(w, lapackEigenvalues(n, fixture.a.values, fixture.a.ld), scale), 100.0);
-    if constexpr (!isComplex<T>) {
-        // pairs: consecutive, positive imaginary part first
-        for (int j = 0; j < n; ++j)
-            if (r.w2[j] > 0) {
-                ASSERT_LT(j + 1, n);
-                EXPECT_EQ(r.w1[j], r.w1[j + 1]);
-                EXPECT_EQ(r.w2[j], -r.w2[j + 1]);
-                ++j;
-            } else {
-                EXPECT_EQ(r.w2[j], T(0)) << "a negative imaginary part comes second";
-            }
-    }
-    const double tolerance = 100 * maxNorm(fixture.a, n, n);
-    expectEigenvectors(fixture.a, r.vr, w, n, false, tolerance);
-    expectEigenvectors(fixture.a, r.vl, w, n, true, tolerance);
-    // A holds the Schur form: nothing below the first subdiagonal (and for the complex
-    // forms nothing below the diagonal)
-    for (int j = 0; j < n; ++j)
-        for (int i = j + (isComplex<T> ? 1 : 2); i < n; ++i) ASSERT_EQ(r.a(i, j), T(0)) << i << "," << j;
-}
-
 TYPED_TEST(GeevTest, KnownSpectrumWithBothVectors) {
     expectKnownSpectrum<TypeParam>(true, 200);
 }

@@ -18,67 +18,6 @@ template <class T>
 class GesvdTest : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(GesvdTest, ElementTypes);
 
-constexpr double kTolerance = 30.0;
-
-// One call through either form with U (ld m + 1) and VT (ld n + 1) prefilled with
-// random values, and every check its job letters allow.
-template <class T>
-void expectDecomposition(bool device, char jobu, char jobvt, const Matrix<T>& a, int m, int n) {
-    SCOPED_TRACE(testing::Message() << (device ? "device" : "host") << " jobu=" << jobu << " jobvt=" << jobvt
-                                    << " m=" << m << " n=" << n);
-    // The letters go to the call as given; the checks read their upper-case forms.
-    const char ju = vexa::toUpper(jobu), jv = vexa::toUpper(jobvt);
-    const int k = std::min(m, n);
-    const int ucols = ju == 'A' ? m : k, vtrows = jv == 'A' ? n : k;
-    Matrix<T> got = a, u0(m, m, m + 1, 5), vt0(n, n, n + 1, 6);
-    Matrix<T> u = u0, vt = vt0;
-    std::vector<Real<T>> s(k, Real<T>(-7));
-    // Arrays the letters do not ask for are passed as null.
-    T* const uArg = (ju == 'A' || ju == 'S') ? u.data() : nullptr;
-    T* const vtArg = (jv == 'A' || jv == 'S') ? vt.data() : nullptr;
-    if (device) {
-        DeviceMatrix<T> dA(got), dU(u), dVT(vt);
-        basictest::DeviceArray<Real<T>> dS(s);
-        ASSERT_EQ(callGesvd(true, jobu, jobvt, m, n, dA.data(), dA.ld(), dS.get(), uArg ? dU.data() : nullptr, u.ld,
-                            vtArg ? dVT.data() : nullptr, vt.ld),
-                  vexaNoError);
-        got = dA.download(m, n);
-        u = dU.download(m, m);
-        vt = dVT.download(n, n);
-        s = dS.download();
-    } else {
-        ASSERT_EQ(callGesvd(false, jobu, jobvt, m, n, got.data(), got.ld, s.data(), uArg, u.ld, vtArg, vt.ld),
-                  vexaNoError);
-    }
-    EXPECT_TRUE(ordered(s, k));
-    EXPECT_LT(valueAgreement(s, lapackSingularValues(a, m, n), m, n), kTolerance);
-
-    // The vectors from where the letters put them
-    Matrix<T> left(m, ucols), right(vtrows, n);
-    for (int j = 0; j < ucols; ++j)
-        for (int i = 0; i < m; ++i) left(i, j) = ju == 'O' ? got(i, j) : u(i, j);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < vtrows; ++i) right(i, j) = jv == 'O' ? got(i, j) : vt(i, j);
-    if (ju != 'N') {
-        EXPECT_LT(orthogonality(left, m, ucols), kTolerance);
-    }
-    if (jv != 'N') {
-        EXPECT_LT(rowOrthogonality(right, vtrows, n), kTolerance);
-    }
-    if (ju != 'N' && jv != 'N') {
-        EXPECT_LT(reconstruction(a, left, s, right, m, n, k), kTolerance);
-    }
-    // Untouched: an array not asked for, and the padding rows of those asked for
-    if (ju == 'N' || ju == 'O') {
-        EXPECT_EQ(u.values, u0.values);
-    }
-    if (jv == 'N' || jv == 'O') {
-        EXPECT_EQ(vt.values, vt0.values);
-    }
-    EXPECT_TRUE(outsideUnchanged(u0, u, m, ucols));
-    EXPECT_TRUE(outsideUnchanged(vt0, vt, vtrows, n));
-}
-
 TYPED_TEST(GesvdTest, EveryJobPairOnTallAndWideMatrices) {
     const std::string letters = "NOSA";
     int call = 0;
