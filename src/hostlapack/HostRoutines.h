@@ -37,23 +37,20 @@ inline decltype(auto) direct(Routine& routine, A... a) {
         return call(routine, a...);                                                         \
     }
 
-#define VEXA_HOST_REAL_ROUTINE(name, s, d)                                                   \
-    VEXA_HOST_OVERLOAD(held, name, float, s)                                                \
-    VEXA_HOST_OVERLOAD(held, name, double, d)
+// The overloads of the four element types (or of the two real ones), each making its call
+// through `call` (held or direct).
+#define VEXA_HOST_REAL_OVERLOADS(call, name, s, d)                                           \
+    VEXA_HOST_OVERLOAD(call, name, float, s)                                                \
+    VEXA_HOST_OVERLOAD(call, name, double, d)
+#define VEXA_HOST_OVERLOADS(call, name, s, d, c, z)                                          \
+    VEXA_HOST_REAL_OVERLOADS(call, name, s, d)                                              \
+    VEXA_HOST_OVERLOAD(call, name, Complex<float>, c)                                       \
+    VEXA_HOST_OVERLOAD(call, name, Complex<double>, z)
 
-#define VEXA_HOST_ROUTINE(name, s, d, c, z)                                                  \
-    VEXA_HOST_REAL_ROUTINE(name, s, d)                                                      \
-    VEXA_HOST_OVERLOAD(held, name, Complex<float>, c)                                       \
-    VEXA_HOST_OVERLOAD(held, name, Complex<double>, z)
-
-#define VEXA_HOST_REAL_SCALAR_ROUTINE(name, s, d)                                            \
-    VEXA_HOST_OVERLOAD(direct, name, float, s)                                              \
-    VEXA_HOST_OVERLOAD(direct, name, double, d)
-
-#define VEXA_HOST_SCALAR_ROUTINE(name, s, d, c, z)                                           \
-    VEXA_HOST_REAL_SCALAR_ROUTINE(name, s, d)                                               \
-    VEXA_HOST_OVERLOAD(direct, name, Complex<float>, c)                                     \
-    VEXA_HOST_OVERLOAD(direct, name, Complex<double>, z)
+#define VEXA_HOST_REAL_ROUTINE(name, s, d) VEXA_HOST_REAL_OVERLOADS(held, name, s, d)
+#define VEXA_HOST_ROUTINE(name, s, d, c, z) VEXA_HOST_OVERLOADS(held, name, s, d, c, z)
+#define VEXA_HOST_REAL_SCALAR_ROUTINE(name, s, d) VEXA_HOST_REAL_OVERLOADS(direct, name, s, d)
+#define VEXA_HOST_SCALAR_ROUTINE(name, s, d, c, z) VEXA_HOST_OVERLOADS(direct, name, s, d, c, z)
 
 // BLAS
 VEXA_HOST_ROUTINE(swap, sswap_, dswap_, cswap_, zswap_)
@@ -141,6 +138,8 @@ VEXA_HOST_ROUTINE(stein, sstein_, dstein_, cstein_, zstein_)
 #undef VEXA_HOST_REAL_SCALAR_ROUTINE
 #undef VEXA_HOST_ROUTINE
 #undef VEXA_HOST_REAL_ROUTINE
+#undef VEXA_HOST_OVERLOADS
+#undef VEXA_HOST_REAL_OVERLOADS
 #undef VEXA_HOST_OVERLOAD
 
 }  // namespace fortran
