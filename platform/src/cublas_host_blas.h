@@ -221,29 +221,29 @@ inline cdouble dot(bool conjugate, int n, const cdouble* x, int incx, const cdou
 #define GPUSIM_GEMV_OVERLOAD(p, T)                                                                               \
     inline void gemv(char trans, int m, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, \
                      int incy) {                                                                                 \
-        blas()->p##gemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                          \
+        blas()->p##gemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                         \
     }
 #define GPUSIM_TRMV_OVERLOAD(p, T)                                                                   \
     inline void trmv(char uplo, char trans, char diag, int n, const T* a, int lda, T* x, int incx) { \
-        blas()->p##trmv_(&uplo, &trans, &diag, &n, a, &lda, x, &incx, 1, 1, 1);                       \
+        blas()->p##trmv_(&uplo, &trans, &diag, &n, a, &lda, x, &incx, 1, 1, 1);                      \
     }
 #define GPUSIM_TBSV_OVERLOAD(p, T)                                                                          \
     inline void tbsv(char uplo, char trans, char diag, int n, int k, const T* a, int lda, T* x, int incx) { \
-        blas()->p##tbsv_(&uplo, &trans, &diag, &n, &k, a, &lda, x, &incx, 1, 1, 1);                          \
+        blas()->p##tbsv_(&uplo, &trans, &diag, &n, &k, a, &lda, x, &incx, 1, 1, 1);                         \
     }
 #define GPUSIM_GEMM_OVERLOAD(p, T)                                                                                     \
     inline void gemm(char ta, char tb, int m, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb, T beta, \
                      T* c, int ldc) {                                                                                  \
-        blas()->p##gemm_(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                         \
+        blas()->p##gemm_(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                        \
     }
 #define GPUSIM_TRXM_OVERLOAD(p, T)                                                                               \
     inline void trmm(char side, char uplo, char ta, char diag, int m, int n, T alpha, const T* a, int lda, T* b, \
                      int ldb) {                                                                                  \
-        blas()->p##trmm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                 \
+        blas()->p##trmm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                \
     }                                                                                                            \
     inline void trsm(char side, char uplo, char ta, char diag, int m, int n, T alpha, const T* a, int lda, T* b, \
                      int ldb) {                                                                                  \
-        blas()->p##trsm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                 \
+        blas()->p##trsm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                \
     }
 GPUSIM_EACH_TYPE(GPUSIM_GEMV_OVERLOAD)
 GPUSIM_EACH_TYPE(GPUSIM_TRMV_OVERLOAD)
@@ -254,7 +254,7 @@ GPUSIM_EACH_TYPE(GPUSIM_TRXM_OVERLOAD)
 // Hermitian (for real types: symmetric) matrix-vector product.
 #define GPUSIM_HEMV_OVERLOAD(name, T)                                                                                \
     inline void hemv(char uplo, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, int incy) { \
-        blas()->name(&uplo, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                                       \
+        blas()->name(&uplo, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                                      \
     }
 GPUSIM_HEMV_OVERLOAD(ssymv_, float)
 GPUSIM_HEMV_OVERLOAD(dsymv_, double)
@@ -264,7 +264,7 @@ GPUSIM_HEMV_OVERLOAD(zhemv_, cdouble)
 // Rank-1 update A += alpha x y^T (geru) or alpha x y^H (gerc); the same for real types.
 #define GPUSIM_GER_OVERLOAD(fn, name, T)                                                               \
     inline void fn(int m, int n, T alpha, const T* x, int incx, const T* y, int incy, T* a, int lda) { \
-        blas()->name(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);                                      \
+        blas()->name(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);                                     \
     }
 GPUSIM_GER_OVERLOAD(geru, sger_, float)
 GPUSIM_GER_OVERLOAD(geru, dger_, double)
@@ -278,7 +278,7 @@ GPUSIM_GER_OVERLOAD(gerc, zgerc_, cdouble)
 // Hermitian (for real types: symmetric) rank-2 update.
 #define GPUSIM_HER2_OVERLOAD(name, T)                                                                        \
     inline void her2(char uplo, int n, T alpha, const T* x, int incx, const T* y, int incy, T* a, int lda) { \
-        blas()->name(&uplo, &n, &alpha, x, &incx, y, &incy, a, &lda, 1);                                      \
+        blas()->name(&uplo, &n, &alpha, x, &incx, y, &incy, a, &lda, 1);                                     \
     }
 GPUSIM_HER2_OVERLOAD(ssyr2_, float)
 GPUSIM_HER2_OVERLOAD(dsyr2_, double)
@@ -289,7 +289,7 @@ GPUSIM_HER2_OVERLOAD(zher2_, cdouble)
 #define GPUSIM_SYMM_OVERLOAD(fn, name, T)                                                                         \
     inline void fn(char side, char uplo, int m, int n, T alpha, const T* a, int lda, const T* b, int ldb, T beta, \
                    T* c, int ldc) {                                                                               \
-        blas()->name(&side, &uplo, &m, &n, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                        \
+        blas()->name(&side, &uplo, &m, &n, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                       \
     }
 GPUSIM_SYMM_OVERLOAD(symm, ssymm_, float)
 GPUSIM_SYMM_OVERLOAD(symm, dsymm_, double)
@@ -304,12 +304,12 @@ GPUSIM_SYMM_OVERLOAD(hemm, zhemm_, cdouble)
 // real alpha); those of a real type are the symmetric forms.
 #define GPUSIM_SYRK_OVERLOAD(fn, name, T, S)                                                                   \
     inline void fn(char uplo, char trans, int n, int k, S alpha, const T* a, int lda, S beta, T* c, int ldc) { \
-        blas()->name(&uplo, &trans, &n, &k, &alpha, a, &lda, &beta, c, &ldc, 1, 1);                             \
+        blas()->name(&uplo, &trans, &n, &k, &alpha, a, &lda, &beta, c, &ldc, 1, 1);                            \
     }
 #define GPUSIM_SYR2K_OVERLOAD(fn, name, T, S)                                                                      \
     inline void fn(char uplo, char trans, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb, S beta, \
                    T* c, int ldc) {                                                                                \
-        blas()->name(&uplo, &trans, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                        \
+        blas()->name(&uplo, &trans, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                       \
     }
 // X(overload, host routine, element type T, scalar type S) for the symmetric form sym
 // and the Hermitian form her of each element type; S is T but for the complex Hermitian
