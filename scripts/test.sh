@@ -25,17 +25,18 @@ stages=${VEXA_CI_STAGES:-release docs install asan tsan}
 
 # Sanitizer test selections by core count: labels to include and to leave out (regular
 # expressions as ctest's -L and -LE take them; "" leaves out nothing). Below 4 cores
-# AddressSanitizer keeps to the threaded and driver tests, and ThreadSanitizer to the
-# threaded tests and one more folder of device tests (not the drivers'), which rotates
-# with the commit over every such folder (a new one included) as the sweep's offset does.
+# AddressSanitizer keeps to the threaded tests, the fault sweep and one driver folder, and
+# ThreadSanitizer to the threaded tests and one folder of the other device tests; each
+# folder rotates with the commit over its group (a new folder included), as the sweep's
+# offset does.
 commit=$(git rev-parse HEAD 2>/dev/null || echo 0)
 commit_number=$(( 0x${commit:0:7} ))
 if (( jobs >= 4 )); then
   asan_labels=(. "")
   tsan_labels=('^device$' "")
 else
-  asan_labels=('^(threads|drivers)$' "")
-  tsan_labels=(rotate "")  # chosen once the build directory knows the folders
+  asan_labels=(rotate-drivers "")  # chosen once the build directory knows the folders
+  tsan_labels=(rotate-device "")
 fi
 sweep_stride=$(( jobs >= 8 ? 6 : 20 ))
 sweep_offset=${VEXA_SWEEP_OFFSET:-$(( commit_number % sweep_stride ))}
@@ -132,13 +133,18 @@ sanitizer_tests() {  # build dir, sanitizer, include, exclude, extra ctest argum
   shift 4
   configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DVEXA_SANITIZE="$sanitizer" -DVEXA_BENCH=OFF
-  if [ "$include" = rotate ]; then
-    local folders
-    mapfile -t folders < <(test_programs "$dir" '^device$' '^(threads|drivers)$')
-    (( ${#folders[@]} > 0 )) || { echo "no device test folder to rotate over" >&2; exit 1; }
+  if [[ $include == rotate-* ]]; then
+    # the folders that always run, and the group one more is taken from
+    local always group=() folders
+    case $include in
+      rotate-drivers) always='threads|faults' group=('^drivers$' '^(threads|faults)$') ;;
+      rotate-device) always='threads' group=('^device$' '^(threads|drivers)$') ;;
+    esac
+    mapfile -t folders < <(test_programs "$dir" "${group[@]}")
+    (( ${#folders[@]} > 0 )) || { echo "no test folder to rotate over for $include" >&2; exit 1; }
     local folder=${folders[commit_number % ${#folders[@]}]%_tests}
-    echo "this commit's device test folder: $folder (of ${folders[*]})"
-    include="^(threads|$folder)\$"
+    echo "this commit's folder ($include): $folder (of ${folders[*]})"
+    include="^($always|$folder)\$"
   fi
   mapfile -t programs < <(test_programs "$dir" "$include" "$exclude")
   (( ${#programs[@]} > 0 )) || { echo "no test folder has labels matching $include" >&2; exit 1; }
