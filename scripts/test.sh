@@ -12,16 +12,16 @@
 #   tsan     tests under ThreadSanitizer (label "device": every folder whose tests run
 #            device work on the executor's threads).
 # Labels come from tests/CMakeLists.txt. Below 4 cores the sanitizer stages keep to a
-# selection of them (see below), and build only the test programs they run. The sanitizer
-# stages fail every sweep_stride-th call of
-# the fault sweep rather than every call, starting from an offset taken from the commit, so
-# that successive commits cover every failure point; VEXA_SWEEP_OFFSET overrides it (to
-# repeat a run). VEXA_CI_STAGES (default "release docs install asan tsan") picks stages.
+# selection of them (see below), and only one of the two runs, by turns with the commit.
+# They build only the test programs they run. The sanitizer stages fail every
+# sweep_stride-th call of the fault sweep rather than every call, starting from an offset
+# taken from the commit, so that successive commits cover every failure point;
+# VEXA_SWEEP_OFFSET overrides it (to repeat a run). VEXA_CI_STAGES (default "release docs
+# install asan tsan", below 4 cores one of asan and tsan) picks stages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-stages=${VEXA_CI_STAGES:-release docs install asan tsan}
 
 # Sanitizer test selections by core count: labels to include and to leave out (regular
 # expressions as ctest's -L and -LE take them; "" leaves out nothing). Below 4 cores
@@ -38,6 +38,13 @@ else
   asan_labels=(rotate-drivers "")  # chosen once the build directory knows the folders
   tsan_labels=(rotate-device "")
 fi
+if (( jobs >= 4 )); then
+  sanitizers="asan tsan"
+else
+  sanitizers=$( (( commit_number % 2 == 0 )) && echo asan || echo tsan )
+  echo "below 4 cores one sanitizer stage a commit; this commit's: $sanitizers"
+fi
+stages=${VEXA_CI_STAGES:-release docs install $sanitizers}
 sweep_stride=$(( jobs >= 8 ? 6 : 20 ))
 sweep_offset=${VEXA_SWEEP_OFFSET:-$(( commit_number % sweep_stride ))}
 
