@@ -3,6 +3,8 @@
 #ifndef GPUSIM_SPREAD_BYTES_H
 #define GPUSIM_SPREAD_BYTES_H
 
+#include "cuda_runtime.h"
+
 #include <cstddef>
 
 namespace gpusim {
@@ -15,8 +17,9 @@ void moveLines(unsigned char* dst, std::size_t dpitch, const unsigned char* src,
 // Sets `bytes` bytes at dst to value.
 void fillBytes(unsigned char* dst, int value, std::size_t bytes);
 
-// Parts worth making of byte work over `bytes` bytes: at least 1, at most the device's threads.
-unsigned bytePartsFor(std::size_t bytes);
+// Parts worth making of byte work over `bytes` bytes: at least 1, at most the device's
+// threads (exported for the platform's tests).
+GPUSIM_API unsigned bytePartsFor(std::size_t bytes);
 
 }  // namespace gpusim
 
