@@ -33,7 +33,12 @@ bool overlap(const unsigned char* a, std::size_t aSpan, const unsigned char* b, 
 
 }  // namespace
 
-unsigned bytePartsFor(std::size_t bytes) { return threadsFor(double(bytes) / kBytesPerSecond, kSerialSeconds); }
+unsigned bytePartsFor(std::size_t bytes) {
+    const double seconds = double(bytes) / kBytesPerSecond;
+    // Work for fewer than two threads stays whole, without starting the device's threads.
+    if (seconds < 2 * kSerialSeconds) return 1;
+    return threadsFor(seconds, kSerialSeconds);
+}
 
 void moveLines(unsigned char* dst, std::size_t dpitch, const unsigned char* src, std::size_t spitch,
                std::size_t width, std::size_t lines) {
