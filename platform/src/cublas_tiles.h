@@ -36,11 +36,16 @@ T conjugate(T a) {
         return a;
 }
 
+// The time of `multiplyAdds` multiply-adds of type T on one thread.
+template <class T>
+double level3Seconds(double multiplyAdds) {
+    return multiplyAdds * (isComplex<T> ? 8.0 : 2.0) / kFlopsPerSecond;
+}
+
 // Threads worth waking for `multiplyAdds` multiply-adds of type T.
 template <class T>
 unsigned level3Threads(double multiplyAdds) {
-    const double flops = multiplyAdds * (isComplex<T> ? 8.0 : 2.0);
-    return threadsFor(flops / kFlopsPerSecond, kSerialSeconds);
+    return threadsFor(level3Seconds<T>(multiplyAdds), kSerialSeconds);
 }
 
 // [0, n) cut into `parts` ranges of nearly equal length.
