@@ -54,8 +54,6 @@ struct Cuts {
     int at(long long i) const { return static_cast<int>(static_cast<long long>(n) * i / parts); }
 };
 
-inline int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
-
 // Runs tile(i) for i in [0, tiles) over `threads` of the device's threads.
 template <class F>
 void runTiles(long long tiles, unsigned threads, F&& tile) {
