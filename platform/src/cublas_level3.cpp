@@ -69,7 +69,7 @@ void gemm(const char* routine, char transa, char transb, int m, int n, int k, T 
         return;
     const char ta = hostTrans<T>(transa), tb = hostTrans<T>(transb);
     // The host gemm writes C without reading it when beta = 0.
-    enqueue([=] {
+    enqueueShort(level3Seconds<T>(double(m) * n * k), [=] {
         if (alpha == T(0)) return scaleMatrix(m, n, beta, C, ldc);
         tiledGemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
     });
