@@ -32,9 +32,13 @@ constexpr int kMinLevel2Part = 32;
 // over them (the transposed product) finds them in cache.
 constexpr std::size_t kPanelChunkBytes = std::size_t(1) << 17;
 
+// The least work worth a thread of its own: kLevel2SerialSeconds unless a test lowered it
+// (so that small calls are cut).
+double level2SerialSeconds();
+
 // Parts worth making of a level-2 call that streams `bytes` bytes of its matrix.
 inline int level2PartsForBytes(double bytes) {
-    return static_cast<int>(threadsFor(bytes / kLevel2BytesPerSecond, kLevel2SerialSeconds));
+    return static_cast<int>(threadsFor(bytes / kLevel2BytesPerSecond, level2SerialSeconds()));
 }
 // The same for `elements` elements of type T.
 template <class T>
