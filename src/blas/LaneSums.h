@@ -51,6 +51,42 @@ inline R total(const Vector<R>& v) {
     return lane[0];
 }
 
+// out[c] = the sum of the lanes of acc[c] for c < C. With C a multiple of the width the
+// vectors are added in pairs of neighbouring lanes level by level, so that one vector
+// ends up with all the sums in order; otherwise one vector at a time.
+template <int C, class R>
+inline void totals(const Vector<R>* acc, R* out) {
+    constexpr int W = kWidth<R>;
+    if constexpr (C % W == 0 && W == 8) {
+        typedef int Mask __attribute__((vector_size(32)));
+        const Mask evens{0, 2, 4, 6, 8, 10, 12, 14}, odds{1, 3, 5, 7, 9, 11, 13, 15};
+        for (int g = 0; g < C; g += W) {
+            Vector<R> level1[4], level2[2], all;
+            for (int k = 0; k < 4; ++k)
+                level1[k] = __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], evens) +
+                            __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], odds);
+            for (int k = 0; k < 2; ++k)
+                level2[k] = __builtin_shuffle(level1[2 * k], level1[2 * k + 1], evens) +
+                            __builtin_shuffle(level1[2 * k], level1[2 * k + 1], odds);
+            all = __builtin_shuffle(level2[0], level2[1], evens) + __builtin_shuffle(level2[0], level2[1], odds);
+            store(out + g, all);
+        }
+    } else if constexpr (C % W == 0 && W == 4) {
+        typedef long long Mask __attribute__((vector_size(32)));
+        const Mask evens{0, 2, 4, 6}, odds{1, 3, 5, 7};
+        for (int g = 0; g < C; g += W) {
+            Vector<R> level1[2], all;
+            for (int k = 0; k < 2; ++k)
+                level1[k] = __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], evens) +
+                            __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], odds);
+            all = __builtin_shuffle(level1[0], level1[1], evens) + __builtin_shuffle(level1[0], level1[1], odds);
+            store(out + g, all);
+        }
+    } else {
+        for (int c = 0; c < C; ++c) out[c] = total<R>(acc[c]);
+    }
+}
+
 // out[c] = sum over r in [0, len) of a[c][r] v[r] for the C real columns a[c].
 template <int C, class R>
 VEXA_HOT_LOOP void dots(const R* const* a, const R* __restrict__ v, std::int64_t len, R* out) {
@@ -204,8 +240,8 @@ VEXA_HOT_LOOP void dotsAxpy(const T* const* a, const T* __restrict__ v, const T*
         store(wr + r, w0);
     }
     T sums[C];
-    for (int c = 0; c < C; ++c) {
-        if constexpr (complex) {
+    if constexpr (complex) {
+        for (int c = 0; c < C; ++c) {
             // conj(e) v = (re e re v + im e im v, re e im v - im e re v)
             R lane[2][W];
             __builtin_memcpy(lane[0], &same[c], sizeof same[c]);
@@ -216,9 +252,9 @@ VEXA_HOT_LOOP void dotsAxpy(const T* const* a, const T* __restrict__ v, const T*
                 im += lane[1][l + 1] - lane[1][l];
             }
             sums[c] = T(re, im);
-        } else {
-            sums[c] = total<R>(same[c]);
         }
+    } else {
+        totals<C, R>(same, sums);
     }
     for (std::int64_t k = r / perElement; k < len; ++k) {  // the elements past the last whole vector
         T sum = w[k];

@@ -94,12 +94,22 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
     };
     // For the columns c of a block whose runs start at row r0 of A: w += A(run, c) s(c)
     // and out(c) += A(run, c)^H v, in groups of kGroup columns.
-    auto pass = [&](std::int64_t r0, std::int64_t c0, int columns, const T* v, const T* s, T* w, int rows, T* out) {
+    // Short runs (the blocks of the upper triangle) lie a page or more apart, and the
+    // processor does not fetch them ahead by itself: with `ahead` set, each group first
+    // asks for the lines of the columns four groups further on (up to column n).
+    auto pass = [&](std::int64_t r0, std::int64_t c0, int columns, const T* v, const T* s, T* w, int rows, T* out,
+                    bool ahead) {
+        constexpr int kPerLine = int(64 / sizeof(T));
         const T* runs[NB];
         for (int c = 0; c < columns; ++c) runs[c] = A + r0 + (c0 + c) * ld;
         T sums[NB];
         int c = 0;
-        for (; c + kGroup <= columns; c += kGroup) vexa::lanes::dotsAxpy<kGroup>(runs + c, v, s + c, w, rows, sums + c);
+        for (; c + kGroup <= columns; c += kGroup) {
+            if (ahead)
+                for (std::int64_t f = c0 + c + 4 * kGroup; f < std::min<std::int64_t>(n, c0 + c + 5 * kGroup); ++f)
+                    for (int r = 0; r < rows; r += kPerLine) __builtin_prefetch(A + r0 + r + f * ld);
+            vexa::lanes::dotsAxpy<kGroup>(runs + c, v, s + c, w, rows, sums + c);
+        }
         for (; c < columns; ++c) vexa::lanes::dotsAxpy<1>(runs + c, v, s + c, w, rows, sums + c);
         for (c = 0; c < columns; ++c) out[c] += sums[c];
     };
@@ -113,7 +123,7 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
     for (int c = 0; c < ownRows; ++c) {
         const T* a = A + own + (own + c) * ld;
         const int from = lower ? c + 1 : 0, to = lower ? ownRows : c;
-        pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c);
+        pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c, false);
         ownSum[c] += T(vexa::realPart(a[c])) * xOwn[c];
     }
 
@@ -125,7 +135,7 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         if (length > 0) {
             std::vector<T> xRest(static_cast<std::size_t>(length)), restSum(static_cast<std::size_t>(length));
             load(xRest.data(), rest, int(length));
-            pass(rest, own, ownRows, xRest.data(), xOwn, restSum.data(), int(length), ownSum);
+            pass(rest, own, ownRows, xRest.data(), xOwn, restSum.data(), int(length), ownSum, false);
             addToY(rest, restSum.data(), length);
         }
         addToY(own, ownSum, ownRows);
@@ -138,7 +148,7 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         T xOther[NB], otherSum[NB]{};
         load(xOther, other, otherRows);
         // own sums += A(own, other) x(other); other sums += A(own, other)^H x(own)
-        pass(own, other, otherRows, xOwn, xOther, ownSum, ownRows, otherSum);
+        pass(own, other, otherRows, xOwn, xOther, ownSum, ownRows, otherSum, true);
         addToY(other, otherSum, otherRows);
     }
     addToY(own, ownSum, ownRows);
