@@ -69,10 +69,10 @@ struct StreamQueue {
 // short: on a machine with more runnable threads than cores a poller only delays the
 // thread it waits for.
 constexpr double kStreamSpinMicros = 10;
-// A thread waiting for work to be done polls this long before it sleeps, yielding its
-// core between polls after the first microseconds (so a stream's thread queued on it
-// runs): waking a sleeping thread costs tens of microseconds in a virtual machine, paid
-// at the end of every synchronisation on work longer than the poll.
+// A thread waiting for work to be done polls as long on its core, then this long yielding
+// the core between polls (so a stream's thread queued on it runs) before it sleeps: waking
+// a sleeping thread costs tens of microseconds in a virtual machine, paid at the end of
+// every synchronisation on work longer than the polls.
 constexpr double kSyncSpinMicros = 300;
 
 struct ExecutorState {
@@ -221,21 +221,26 @@ StreamQueue& queueOf(ExecutorState& s, cudaStream_t stream) {
 
 void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     ExecutorState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    StreamQueue& q = queueOf(s, stream);
-    Task task;
-    task.work = std::move(work);
-    if (stream == nullptr) {
-        for (const auto& entry : s.queues)
-            if (entry.first != nullptr && entry.second->done < entry.second->issued)
-                task.streamsBefore.emplace_back(entry.second, entry.second->issued.load());
-    } else {
-        task.nullBefore = queueOf(s, nullptr).issued;
+    QueueRef sleeper;  // the stream's queue, when its thread sleeps
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        StreamQueue& q = queueOf(s, stream);
+        Task task;
+        task.work = std::move(work);
+        if (stream == nullptr) {
+            for (const auto& entry : s.queues)
+                if (entry.first != nullptr && entry.second->done < entry.second->issued)
+                    task.streamsBefore.emplace_back(entry.second, entry.second->issued.load());
+        } else {
+            task.nullBefore = queueOf(s, nullptr).issued;
+        }
+        q.tasks.push_back(std::move(task));
+        q.issued.fetch_add(1, std::memory_order_release);
+        s.queued.fetch_add(1);
+        if (q.sleeping) sleeper = s.queues[stream];
     }
-    q.tasks.push_back(std::move(task));
-    q.issued.fetch_add(1, std::memory_order_release);
-    s.queued.fetch_add(1);
-    if (q.sleeping) q.wake.notify_one();
+    // Woken once the lock is free: woken under it, the thread would first wait for the lock.
+    if (sleeper) sleeper->wake.notify_one();
 }
 
 // Waits until the work issued so far on `stream` (on every stream when all is set) is
@@ -249,7 +254,18 @@ void waitConcurrent(cudaStream_t stream, bool all) {
             if ((all || entry.first == stream) && entry.second->done < entry.second->issued)
                 targets.emplace_back(entry.second, entry.second->issued.load());
     }
-    if (targets.empty() || spinUntil([&] { return reachedAll(targets); }, kSyncSpinMicros, Poll::YieldCore)) return;
+    // Polling on the core is worth it while the streams' threads run: not when one this
+    // thread has just woken (by issuing work) has yet to get a core (perhaps this one).
+    // Beyond the first microseconds the poll yields the core between polls.
+    const auto reached = [&] { return reachedAll(targets); };
+    const auto streamsRunning = [&] {
+        for (const auto& t : targets)
+            if (t.first->sleeping.load(std::memory_order_relaxed)) return false;
+        return true;
+    };
+    if (targets.empty() || spinUntil(reached, kStreamSpinMicros, Poll::KeepCore, streamsRunning) ||
+        spinUntil(reached, kSyncSpinMicros, Poll::YieldCore))
+        return;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);
     while (watch(targets)) s.reached.wait(lock);
