@@ -64,16 +64,12 @@ struct StreamQueue {
     static constexpr unsigned long long kNobodyWatches = ~0ULL;
 };
 
-// A stream's thread with nothing to do polls this long for new work before it sleeps: a
-// launch right after the previous one then costs no trip through the scheduler. Kept
-// short: on a machine with more runnable threads than cores a poller only delays the
-// thread it waits for.
+// A stream's thread with nothing to do polls this long for new work before it sleeps, and
+// a thread waiting for work to be done polls this long before it sleeps: a launch and the
+// synchronisation after it then cost no trip through the scheduler. Kept short: on a
+// machine with more runnable threads than cores a poller only delays the thread it
+// waits for.
 constexpr double kStreamSpinMicros = 10;
-// A thread waiting for work to be done polls as long on its core, then this long yielding
-// the core between polls (so a stream's thread queued on it runs) before it sleeps: waking
-// a sleeping thread costs tens of microseconds in a virtual machine, paid at the end of
-// every synchronisation on work longer than the polls.
-constexpr double kSyncSpinMicros = 300;
 
 struct ExecutorState {
     std::atomic<int> mode{static_cast<int>(defaultExecutorMode())};
@@ -254,17 +250,14 @@ void waitConcurrent(cudaStream_t stream, bool all) {
             if ((all || entry.first == stream) && entry.second->done < entry.second->issued)
                 targets.emplace_back(entry.second, entry.second->issued.load());
     }
-    // Polling on the core is worth it while the streams' threads run: not when one this
-    // thread has just woken (by issuing work) has yet to get a core (perhaps this one).
-    // Beyond the first microseconds the poll yields the core between polls.
-    const auto reached = [&] { return reachedAll(targets); };
+    // Polling is worth it while the streams' threads run: not when one this thread has
+    // just woken (by issuing work) has yet to get a core (perhaps this one).
     const auto streamsRunning = [&] {
         for (const auto& t : targets)
             if (t.first->sleeping.load(std::memory_order_relaxed)) return false;
         return true;
     };
-    if (targets.empty() || spinUntil(reached, kStreamSpinMicros, Poll::KeepCore, streamsRunning) ||
-        spinUntil(reached, kSyncSpinMicros, Poll::YieldCore))
+    if (targets.empty() || spinUntil([&] { return reachedAll(targets); }, kStreamSpinMicros, Poll::KeepCore, streamsRunning))
         return;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);

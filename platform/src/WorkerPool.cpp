@@ -116,10 +116,11 @@ public:
 private:
     WorkerPool() { claimDeviceCores(); }
 
-    static std::chrono::steady_clock::duration lateHelper() {
-        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double, std::micro>(kLateHelperMicros));
+    static std::chrono::steady_clock::duration micros(double us) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::micro>(us));
     }
+    static std::chrono::steady_clock::duration lateHelper() { return micros(kLateHelperMicros); }
+    static std::chrono::steady_clock::duration workerSpin() { return micros(kWorkerSpinMicros); }
 
     // Wakes n of the `sleepers` sleeping workers; all of them take one call.
     void wake(unsigned n, unsigned sleepers) {
@@ -178,12 +179,16 @@ private:
             if (spinning_ < maxSpinning()) {
                 ++spinning_;
                 lock.unlock();
+                const auto pollStart = std::chrono::steady_clock::now();
                 spinUntil([&] { return posted_.load(std::memory_order_acquire) != seen; }, kWorkerSpinMicros,
                           Poll::YieldCore);
+                // Cut short: other threads want the core.
+                const bool cutShort = std::chrono::steady_clock::now() - pollStart < workerSpin();
                 lock.lock();
                 --spinning_;
                 // A launch started meanwhile: it may post a job once it has timed its first block.
-                if (posted_.load(std::memory_order_relaxed) != seen || launchesStarted.load(std::memory_order_relaxed) != starts)
+                if (posted_.load(std::memory_order_relaxed) != seen ||
+                    (!cutShort && launchesStarted.load(std::memory_order_relaxed) != starts))
                     continue;
             }
             ++sleeping_;
