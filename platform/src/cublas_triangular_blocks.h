@@ -81,7 +81,8 @@ void transposeInto(bool conj, int rows, int cols, const T* src, int lds, T* dst,
 }
 
 // op(A) X = alpha B, A k x k with k <= kTransposedOrder, as X^T op(A)^T = alpha B^T (op
-// 'N' or 'T') or X^H op(A)^H = conj(alpha) B^H (op 'C'), k rows of B at a time.
+// 'N' or 'T') or X^H op(A)^H = conj(alpha) B^H (op 'C'), on at most kTransposedOrder
+// columns of B at a time.
 template <class T>
 void transposedLeftSolve(char uplo, char ta, char diag, int k, int cols, T alpha, const T* A, int lda, T* b,
                          int ldb) {
