@@ -1,9 +1,7 @@
 // The triangular solve of one piece of the right-hand sides, in blocks: the triangle is
 // halved until a diagonal block is small, the host BLAS's triangular solve handles those
 // blocks, and every product with an off-diagonal block is a host gemm. The host's solve
-// runs at about half its gemm's rate; here nearly all the work is gemm. On the left, the
-// host's solve of a few rows is slower still: a piece with a small triangle is transposed
-// and solved on the right instead.
+// runs at about half its gemm's rate; here nearly all the work is gemm.
 #ifndef GPUSIM_CUBLAS_TRIANGULAR_BLOCKS_H
 #define GPUSIM_CUBLAS_TRIANGULAR_BLOCKS_H
 
@@ -11,16 +9,12 @@
 #include "cublas_tiles.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace gpusim {
 namespace cublas {
 
 // Diagonal blocks at most this order are solved by the host BLAS directly.
 constexpr int kSolveBlock = 16;
-// Left-side solves with a triangle of at most this order are made right-side ones, on
-// transposed copies of at most this many columns of B at a time.
-constexpr int kTransposedOrder = 512;
 
 // A triangular solve X op(A) = alpha B (side 'R') or op(A) X = alpha B (side 'L'), A
 // k x k, B rows x cols, over the order [first, first + count) of the triangle.
@@ -67,45 +61,10 @@ struct BlockedSolve {
     }
 };
 
-// dst (cols x rows) := src^T, or src^H when conj; src rows x cols.
-template <class T>
-void transposeInto(bool conj, int rows, int cols, const T* src, int lds, T* dst, int ldd) {
-    constexpr int kBlock = 32;  // square blocks that stay in cache while read and written
-    for (int j0 = 0; j0 < cols; j0 += kBlock)
-        for (int i0 = 0; i0 < rows; i0 += kBlock)
-            for (int j = j0; j < std::min(cols, j0 + kBlock); ++j)
-                for (int i = i0; i < std::min(rows, i0 + kBlock); ++i) {
-                    const T x = *at(src, lds, i, j);
-                    *at(dst, ldd, j, i) = conj ? conjugate(x) : x;
-                }
-}
-
-// op(A) X = alpha B, A k x k with k <= kTransposedOrder, as X^T op(A)^T = alpha B^T (op
-// 'N' or 'T') or X^H op(A)^H = conj(alpha) B^H (op 'C'), on at most kTransposedOrder
-// columns of B at a time.
-template <class T>
-void transposedLeftSolve(char uplo, char ta, char diag, int k, int cols, T alpha, const T* A, int lda, T* b,
-                         int ldb) {
-    const bool conj = ta == 'C';
-    const char letter = ta == 'N' ? 'T' : 'N';
-    const int chunk = std::min(cols, kTransposedOrder);
-    std::vector<T> w(static_cast<std::size_t>(chunk) * k);
-    for (int first = 0; first < cols; first += chunk) {
-        const int count = std::min(chunk, cols - first);
-        T* piece = at(b, ldb, 0, first);
-        transposeInto(conj, k, count, piece, ldb, w.data(), count);
-        const BlockedSolve<T> s{'R', uplo, letter, diag, A, lda, count, k, w.data(), count};
-        s.solve(0, k, conj ? conjugate(alpha) : alpha);
-        transposeInto(conj, count, k, w.data(), count, piece, ldb);
-    }
-}
-
 // X op(A) = alpha B or op(A) X = alpha B on a rows x cols piece b of the right-hand sides.
 template <class T>
 void blockedSolve(char side, char uplo, char ta, char diag, int rows, int cols, T alpha, const T* A, int lda, T* b,
                   int ldb) {
-    if (side == 'L' && rows <= kTransposedOrder)
-        return transposedLeftSolve(uplo, ta, diag, rows, cols, alpha, A, lda, b, ldb);
     const BlockedSolve<T> s{side, uplo, ta, diag, A, lda, rows, cols, b, ldb};
     s.solve(0, side == 'L' ? rows : cols, alpha);
 }

@@ -1,8 +1,8 @@
 // The device BLAS's blocked triangular solve against the host BLAS called directly on
 // padded copies: every side, uplo, transposition and diagonal letter, for the four element
-// types, with triangles at and around the order of the blocks solved whole and of the
-// largest triangle solved on a transposed copy, and right-hand sides too few and enough
-// to be cut over the device's four threads. The same call made twice gives the same bits.
+// types, with triangles at and around the order of the blocks solved whole, halved into
+// blocks of even and uneven orders, and right-hand sides too few and enough to be cut
+// over the device's four threads. The same call made twice gives the same bits.
 #include "cublas_test_support.h"
 #include "cublas_triangular_blocks.h"
 
@@ -14,7 +14,6 @@ namespace {
 
 namespace host = gpusim::hostblas;
 using gpusim::cublas::kSolveBlock;
-using gpusim::cublas::kTransposedOrder;
 
 // The triangle's order and the number of right-hand sides (columns of B for side 'L',
 // rows for 'R').
@@ -23,7 +22,7 @@ struct SolveShape {
 };
 const SolveShape kShapes[] = {
     {kSolveBlock, 300},      {kSolveBlock + 1, 127},       {2 * kSolveBlock + 1, 128},     {4 * kSolveBlock, 129},
-    {192, 256},              {kTransposedOrder, 40},       {kTransposedOrder + 1, 24},     {40, 2 * kTransposedOrder + 3},
+    {192, 256},              {512, 40},                    {513, 24},                      {40, 1027},
 };
 
 // Elements of room around a reference operand of the host BLAS.
