@@ -12,31 +12,39 @@
 #   tsan     tests under ThreadSanitizer (label "device": every folder whose tests run
 #            device work on the executor's threads).
 # Labels come from tests/CMakeLists.txt. Below 4 cores the sanitizer stages keep to a
-# selection of them (see below), and build only the test programs they run. The sanitizer
-# stages fail every sweep_stride-th call of
-# the fault sweep rather than every call, starting from an offset taken from the commit, so
-# that successive commits cover every failure point; VEXA_SWEEP_OFFSET overrides it (to
-# repeat a run). VEXA_CI_STAGES (default "release docs install asan tsan") picks stages.
+# selection of them (see below), and only one of the two runs, by turns with the commit.
+# They build only the test programs they run. The sanitizer stages fail every
+# sweep_stride-th call of the fault sweep rather than every call, starting from an offset
+# taken from the commit, so that successive commits cover every failure point;
+# VEXA_SWEEP_OFFSET overrides it (to repeat a run). VEXA_CI_STAGES (default "release docs
+# install asan tsan", below 4 cores one of asan and tsan) picks stages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-stages=${VEXA_CI_STAGES:-release docs install asan tsan}
 
 # Sanitizer test selections by core count: labels to include and to leave out (regular
 # expressions as ctest's -L and -LE take them; "" leaves out nothing). Below 4 cores
-# AddressSanitizer keeps to the threaded and driver tests, and ThreadSanitizer to the
-# threaded tests and one more folder of device tests (not the drivers'), which rotates
-# with the commit over every such folder (a new one included) as the sweep's offset does.
+# AddressSanitizer keeps to the threaded tests, the fault sweep and one driver folder, and
+# ThreadSanitizer to the threaded tests and one folder of the other device tests; each
+# folder rotates with the commit over its group (a new folder included), as the sweep's
+# offset does.
 commit=$(git rev-parse HEAD 2>/dev/null || echo 0)
 commit_number=$(( 0x${commit:0:7} ))
 if (( jobs >= 4 )); then
   asan_labels=(. "")
   tsan_labels=('^device$' "")
 else
-  asan_labels=('^(threads|drivers)$' "")
-  tsan_labels=(rotate "")  # chosen once the build directory knows the folders
+  asan_labels=(rotate-drivers "")  # chosen once the build directory knows the folders
+  tsan_labels=(rotate-device "")
 fi
+if (( jobs >= 4 )); then
+  sanitizers="asan tsan"
+else
+  sanitizers=$( (( commit_number % 2 == 0 )) && echo asan || echo tsan )
+  echo "below 4 cores one sanitizer stage a commit; this commit's: $sanitizers"
+fi
+stages=${VEXA_CI_STAGES:-release docs install $sanitizers}
 sweep_stride=$(( jobs >= 8 ? 6 : 20 ))
 sweep_offset=${VEXA_SWEEP_OFFSET:-$(( commit_number % sweep_stride ))}
 
@@ -132,13 +140,18 @@ sanitizer_tests() {  # build dir, sanitizer, include, exclude, extra ctest argum
   shift 4
   configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DVEXA_SANITIZE="$sanitizer" -DVEXA_BENCH=OFF
-  if [ "$include" = rotate ]; then
-    local folders
-    mapfile -t folders < <(test_programs "$dir" '^device$' '^(threads|drivers)$')
-    (( ${#folders[@]} > 0 )) || { echo "no device test folder to rotate over" >&2; exit 1; }
+  if [[ $include == rotate-* ]]; then
+    # the folders that always run, and the group one more is taken from
+    local always group=() folders
+    case $include in
+      rotate-drivers) always='threads|faults' group=('^drivers$' '^(threads|faults)$') ;;
+      rotate-device) always='threads' group=('^device$' '^(threads|drivers)$') ;;
+    esac
+    mapfile -t folders < <(test_programs "$dir" "${group[@]}")
+    (( ${#folders[@]} > 0 )) || { echo "no test folder to rotate over for $include" >&2; exit 1; }
     local folder=${folders[commit_number % ${#folders[@]}]%_tests}
-    echo "this commit's device test folder: $folder (of ${folders[*]})"
-    include="^(threads|$folder)\$"
+    echo "this commit's folder ($include): $folder (of ${folders[*]})"
+    include="^($always|$folder)\$"
   fi
   mapfile -t programs < <(test_programs "$dir" "$include" "$exclude")
   (( ${#programs[@]} > 0 )) || { echo "no test folder has labels matching $include" >&2; exit 1; }

@@ -26,6 +26,7 @@ void runBlocks(BlockRunner runner, const unsigned char* args, const LaunchShape&
         runner(args, shape, idx);
     };
     if (blocks <= 0) return;
+    if (blocks > 1) launchStarts();
     const auto start = std::chrono::steady_clock::now();
     run(0);
     const double first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,10 +3,10 @@
 #include "ControlState.h"
 #include "Devices.h"
 #include "Executor.h"
+#include "SpreadBytes.h"
 #include "ThreadState.h"
 #include "internal.h"
 
-#include <cstring>
 
 using namespace gpusim;
 
@@ -69,7 +69,9 @@ cudaError_t copy1D(void* dst, const void* src, std::size_t count, int code, cuda
     countCopy(kind, count);
     const bool runsNow = synchronous || (executorMode() == ExecMode::Concurrent &&
                                          !hostSidesLocked(kind, dst, count, src, count));
-    issue(stream, runsNow, [dst, src, count] { std::memmove(dst, src, count); });
+    issue(stream, runsNow, [dst, src, count] {
+        moveLines(static_cast<unsigned char*>(dst), count, static_cast<const unsigned char*>(src), count, count, 1);
+    });
     return cudaSuccess;
 }
 
@@ -92,13 +94,8 @@ cudaError_t copy2D(void* dst, std::size_t dpitch, const void* src, std::size_t s
     const bool runsNow = synchronous || (executorMode() == ExecMode::Concurrent &&
                                          !hostSidesLocked(kind, dst, dspan, src, sspan));
     issue(stream, runsNow, [=] {
-        auto* d = static_cast<unsigned char*>(dst);
-        const auto* s = static_cast<const unsigned char*>(src);
-        if (dpitch == width && spitch == width) {
-            std::memmove(d, s, width * height);
-            return;
-        }
-        for (std::size_t row = 0; row < height; ++row) std::memmove(d + row * dpitch, s + row * spitch, width);
+        moveLines(static_cast<unsigned char*>(dst), dpitch, static_cast<const unsigned char*>(src), spitch, width,
+                  height);
     });
     return cudaSuccess;
 }

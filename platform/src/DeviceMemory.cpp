@@ -3,10 +3,10 @@
 #include "ControlState.h"
 #include "Devices.h"
 #include "Executor.h"
+#include "SpreadBytes.h"
 #include "ThreadState.h"
 #include "internal.h"
 
-#include <cstring>
 
 using namespace gpusim;
 
@@ -74,7 +74,7 @@ cudaError_t cudaMemset(void* devPtr, int value, size_t count) {
     case Region::Device: break;
     }
     finishAll();
-    std::memset(devPtr, value, count);
+    fillBytes(static_cast<unsigned char*>(devPtr), value, count);
     controls().memsets.fetch_add(1);
     return cudaSuccess;
 }

@@ -29,13 +29,17 @@ enum class Poll {
     KeepCore,
     // Yields its core between polls once the first microseconds have passed: for an idle
     // thread that polls for work in case some comes, which must not hold up the thread
-    // that would issue it.
+    // that would issue it. Gives up once a yield has handed the core to another thread
+    // for long: the machine then has more runnable threads than cores, where a poller
+    // only loses its turn (a sleeper that is woken gets the core back sooner).
     YieldCore,
 };
 
 // Polling without yielding the core, or without a sign that the peer runs, lasts at
 // most this long.
 constexpr double kPollGraceMicros = 5;
+// A yield that returns later than this has let another thread run on the core.
+constexpr double kBusyYieldMicros = 20;
 
 // Polls done() for up to `micros` microseconds; true as soon as it holds, false when the
 // time is up first (or, keeping the core, when the peer is not running after the grace).
@@ -49,6 +53,7 @@ bool spinUntil(Done&& done, double micros, Poll poll, PeerRunning&& peerRunning)
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(us));
     };
     const auto end = start + toDuration(micros), graceEnd = start + toDuration(kPollGraceMicros);
+    const auto busyYield = toDuration(kBusyYieldMicros);
     for (;;) {
         // The clock is read once per 32 polls: a read costs about as much as the polls.
         for (int i = 0; i < 32; ++i) {
@@ -58,9 +63,10 @@ bool spinUntil(Done&& done, double micros, Poll poll, PeerRunning&& peerRunning)
         const auto now = Clock::now();
         if (now >= end) return false;
         if (now < graceEnd) continue;
-        if (poll == Poll::YieldCore)
+        if (poll == Poll::YieldCore) {
             std::this_thread::yield();
-        else if (!peerRunning())
+            if (Clock::now() - now > busyYield) return done();
+        } else if (!peerRunning())
             return false;
     }
 }

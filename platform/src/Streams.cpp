@@ -217,21 +217,26 @@ StreamQueue& queueOf(ExecutorState& s, cudaStream_t stream) {
 
 void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     ExecutorState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    StreamQueue& q = queueOf(s, stream);
-    Task task;
-    task.work = std::move(work);
-    if (stream == nullptr) {
-        for (const auto& entry : s.queues)
-            if (entry.first != nullptr && entry.second->done < entry.second->issued)
-                task.streamsBefore.emplace_back(entry.second, entry.second->issued.load());
-    } else {
-        task.nullBefore = queueOf(s, nullptr).issued;
+    QueueRef sleeper;  // the stream's queue, when its thread sleeps
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        StreamQueue& q = queueOf(s, stream);
+        Task task;
+        task.work = std::move(work);
+        if (stream == nullptr) {
+            for (const auto& entry : s.queues)
+                if (entry.first != nullptr && entry.second->done < entry.second->issued)
+                    task.streamsBefore.emplace_back(entry.second, entry.second->issued.load());
+        } else {
+            task.nullBefore = queueOf(s, nullptr).issued;
+        }
+        q.tasks.push_back(std::move(task));
+        q.issued.fetch_add(1, std::memory_order_release);
+        s.queued.fetch_add(1);
+        if (q.sleeping) sleeper = s.queues[stream];
     }
-    q.tasks.push_back(std::move(task));
-    q.issued.fetch_add(1, std::memory_order_release);
-    s.queued.fetch_add(1);
-    if (q.sleeping) q.wake.notify_one();
+    // Woken once the lock is free: woken under it, the thread would first wait for the lock.
+    if (sleeper) sleeper->wake.notify_one();
 }
 
 // Waits until the work issued so far on `stream` (on every stream when all is set) is

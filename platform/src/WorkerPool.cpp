@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -24,13 +25,20 @@ unsigned defaultDeviceThreads() {
     return cores > 1 ? cores - 1 : 1;
 }
 
-// An idle worker polls for new jobs this long before it sleeps: long enough to bridge the
-// gap between the launches of one stream (and a host step between them), short enough
-// that an idle device gives its cores back at once.
+// An idle worker polls for new jobs until this long has passed without a job or the
+// start of a launch that may bring one: long enough to bridge the gap between the
+// launches of one stream (and a host step between them), short enough that an idle
+// device gives its cores back at once.
 constexpr double kWorkerSpinMicros = 50;
 // The launching thread, done with its own share, polls this long for its helpers to
 // finish theirs (they are on their last chunk) before it sleeps.
 constexpr double kJoinSpinMicros = 100;
+// A polling worker that has not joined a job this long after it was posted is not running
+// (the machine has more runnable threads than cores): sleepers are woken in its place.
+constexpr double kLateHelperMicros = 10;
+
+// Launches started so far that may post a job: polling workers watch it too.
+std::atomic<unsigned long long> launchesStarted{0};
 
 // One launch's share-out: calls are taken from `next` by whoever joins.
 struct Job {
@@ -38,17 +46,22 @@ struct Job {
     long long count, chunk;
     std::atomic<long long> next;
     unsigned helpersWanted;
-    unsigned helpersJoined = 0;             // guarded by the pool's mutex
+    // Guarded by the pool's mutex: helpers joined, and those of them that had slept.
+    unsigned helpersJoined = 0, wokenJoined = 0;
     std::atomic<unsigned> helpersActive{0};  // joined and not yet done
 
-    void work() {
+    // Runs chunks until none is left, calling betweenChunks() after each.
+    template <class Between>
+    void work(Between&& betweenChunks) {
         for (;;) {
             const long long first = next.fetch_add(chunk, std::memory_order_relaxed);
             if (first >= count) return;
             const long long last = std::min(count, first + chunk);
             for (long long i = first; i < last; ++i) (*body)(i);
+            betweenChunks();
         }
     }
+    void work() { work([] {}); }
     bool wantsHelp() const { return helpersJoined < helpersWanted && next.load(std::memory_order_relaxed) < count; }
 };
 
@@ -68,7 +81,7 @@ public:
     void setThreads(unsigned n) { threads_.store(std::max(1u, n), std::memory_order_relaxed); }
 
     void run(Job& job) {
-        unsigned toWake = 0;
+        unsigned toWake = 0, sleepersSeen = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             // Enough workers for every thread the device has; they are shared by the jobs.
@@ -79,9 +92,17 @@ public:
             jobs_.push_back(&job);
             posted_.fetch_add(1, std::memory_order_release);
             if (job.helpersWanted > spinning_) toWake = std::min(job.helpersWanted - spinning_, sleeping_);
+            sleepersSeen = sleeping_;
         }
-        for (unsigned i = 0; i < toWake; ++i) wake_.notify_one();
-        job.work();
+        wake(toWake, sleepersSeen);
+        // Once, if the helpers counted on polling have not come, sleepers are woken instead.
+        bool checked = toWake >= job.helpersWanted;
+        const auto posted = std::chrono::steady_clock::now();
+        job.work([&] {
+            if (checked || std::chrono::steady_clock::now() - posted < lateHelper()) return;
+            checked = true;
+            wakeMissing(job, toWake);
+        });
         {
             std::lock_guard<std::mutex> lock(mutex_);
             jobs_.remove(&job);  // no helper joins it from here on
@@ -94,6 +115,34 @@ public:
 
 private:
     WorkerPool() { claimDeviceCores(); }
+
+    static std::chrono::steady_clock::duration micros(double us) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::micro>(us));
+    }
+    static std::chrono::steady_clock::duration lateHelper() { return micros(kLateHelperMicros); }
+    static std::chrono::steady_clock::duration workerSpin() { return micros(kWorkerSpinMicros); }
+
+    // Wakes n of the `sleepers` sleeping workers; all of them take one call.
+    void wake(unsigned n, unsigned sleepers) {
+        if (n > 0 && n == sleepers)
+            wake_.notify_all();
+        else
+            for (unsigned i = 0; i < n; ++i) wake_.notify_one();
+    }
+
+    // Wakes sleepers for the helpers of a job still short of them, beyond the `woken`
+    // sleepers that were woken for it and have not joined yet.
+    void wakeMissing(const Job& job, unsigned woken) {
+        unsigned n = 0, sleepers = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!job.wantsHelp()) return;
+            const unsigned coming = job.helpersJoined + (woken - std::min(woken, job.wokenJoined));
+            if (coming < job.helpersWanted) n = std::min(job.helpersWanted - coming, sleeping_);
+            sleepers = sleeping_;
+        }
+        wake(n, sleepers);
+    }
 
     Job* jobWantingHelp() {
         for (Job* job : jobs_)
@@ -110,9 +159,12 @@ private:
 
     void serve() {
         std::unique_lock<std::mutex> lock(mutex_);
+        bool slept = false;  // since the last job joined
         for (;;) {
             if (Job* job = jobWantingHelp()) {
                 ++job->helpersJoined;
+                if (slept) ++job->wokenJoined;
+                slept = false;
                 job->helpersActive.fetch_add(1, std::memory_order_relaxed);
                 lock.unlock();
                 job->work();
@@ -123,18 +175,26 @@ private:
                 continue;
             }
             const unsigned long long seen = posted_.load(std::memory_order_relaxed);
+            const unsigned long long starts = launchesStarted.load(std::memory_order_relaxed);
             if (spinning_ < maxSpinning()) {
                 ++spinning_;
                 lock.unlock();
+                const auto pollStart = std::chrono::steady_clock::now();
                 spinUntil([&] { return posted_.load(std::memory_order_acquire) != seen; }, kWorkerSpinMicros,
                           Poll::YieldCore);
+                // Cut short: other threads want the core.
+                const bool cutShort = std::chrono::steady_clock::now() - pollStart < workerSpin();
                 lock.lock();
                 --spinning_;
-                if (posted_.load(std::memory_order_relaxed) != seen) continue;
+                // A launch started meanwhile: it may post a job once it has timed its first block.
+                if (posted_.load(std::memory_order_relaxed) != seen ||
+                    (!cutShort && launchesStarted.load(std::memory_order_relaxed) != starts))
+                    continue;
             }
             ++sleeping_;
             wake_.wait(lock);
             --sleeping_;
+            slept = true;
         }
     }
 
@@ -159,6 +219,8 @@ void runOnDevice(long long first, long long count, long long chunk, unsigned hel
     Job job{&body, count, std::max(1LL, chunk), {first}, helpers};
     WorkerPool::instance().run(job);
 }
+
+void launchStarts() { launchesStarted.fetch_add(1, std::memory_order_relaxed); }
 
 unsigned usableCores() {
     static const unsigned cores = [] {

@@ -14,6 +14,10 @@ namespace gpusim {
 void runOnDevice(long long first, long long count, long long chunk, unsigned helpers,
                  const std::function<void(long long)>& body);
 
+// Tells the device's idle workers that a launch has started which may ask for their help
+// soon: those polling for jobs go on polling a while longer instead of sleeping.
+void launchStarts();
+
 // Threads the device runs on (a launching stream's thread included); 0 restores the
 // default, all cores but one.
 void setDeviceThreads(unsigned threads);

@@ -29,12 +29,19 @@ constexpr double kLevel2SerialSeconds = 500e-6;
 // Least length of a part of a cut dimension.
 constexpr int kMinLevel2Part = 32;
 // Rows of a panel taken at a time by the symmetric product, so that the second pass
-// over them (the transposed product) finds them in cache.
-constexpr std::size_t kPanelChunkBytes = std::size_t(1) << 17;
+// over them (the transposed product) finds them in cache. Sized for the last-level
+// cache rather than the core's own: for a wide panel a smaller chunk leaves column runs
+// of a few dozen elements, each on a page of its own, which the cores fetch slowly (on 8
+// cores dsymv 'U' of order 4000 ran slower split than on one thread).
+constexpr std::size_t kPanelChunkBytes = std::size_t(1) << 20;
+
+// The least work worth a thread of its own: kLevel2SerialSeconds unless a test lowered it
+// (so that small calls are cut).
+double level2SerialSeconds();
 
 // Parts worth making of a level-2 call that streams `bytes` bytes of its matrix.
 inline int level2PartsForBytes(double bytes) {
-    return static_cast<int>(threadsFor(bytes / kLevel2BytesPerSecond, kLevel2SerialSeconds));
+    return static_cast<int>(threadsFor(bytes / kLevel2BytesPerSecond, level2SerialSeconds()));
 }
 // The same for `elements` elements of type T.
 template <class T>

@@ -5,6 +5,7 @@
 #include "cublas_host_blas.h"
 #include "cublas_routine.h"
 #include "cublas_tiles.h"
+#include "cublas_triangular_blocks.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ void gemm(const char* routine, char transa, char transb, int m, int n, int k, T 
         return;
     const char ta = hostTrans<T>(transa), tb = hostTrans<T>(transb);
     // The host gemm writes C without reading it when beta = 0.
-    enqueue([=] {
+    enqueueShort(level3Seconds<T>(double(m) * n * k), [=] {
         if (alpha == T(0)) return scaleMatrix(m, n, beta, C, ldc);
         tiledGemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
     });
@@ -197,7 +198,7 @@ void triangular(const char* routine, bool solve, char side, char uplo, char tran
             const int rows = side == 'L' ? m : count, cols = side == 'L' ? count : n;
             T* b = side == 'L' ? at(B, ldb, 0, first) : at(B, ldb, first, 0);
             if (solve)
-                hostblas::trsm(side, uplo, ta, diag, rows, cols, alpha, A, lda, b, ldb);
+                blockedSolve(side, uplo, ta, diag, rows, cols, alpha, A, lda, b, ldb);
             else
                 hostblas::trmm(side, uplo, ta, diag, rows, cols, alpha, A, lda, b, ldb);
         });

@@ -6,6 +6,7 @@
 
 #include "cublas.h"
 #include "ControlState.h"
+#include "Executor.h"
 #include "cublas_state.h"
 #include "internal.h"
 
@@ -151,6 +152,24 @@ inline bool onDevice(std::initializer_list<Extent> extents) {
 template <class F>
 void enqueue(F&& work) {
     submit(kernelStream(), std::function<void()>(std::forward<F>(work)));
+}
+
+// Work of at most this many seconds runs on the calling thread when, under the
+// concurrent executor, nothing issued before it is left on any stream: handing it to the
+// stream's thread (waking that thread, and the caller once the work is done) would cost
+// more than the work, and its order with the stream's other work is the same either way.
+constexpr double kShortWorkSeconds = 20e-6;
+
+// Queues the work as enqueue does, or runs it now when it is short and nothing waits
+// before it. `seconds` is the work's estimated time.
+template <class F>
+void enqueueShort(double seconds, F&& work) {
+    if (seconds <= kShortWorkSeconds && executorMode() == ExecMode::Concurrent &&
+        cudaStreamQuery(nullptr) == cudaSuccess) {
+        work();
+        return;
+    }
+    enqueue(std::forward<F>(work));
 }
 
 // Output written without being read (beta = 0): zero it first, so that what it held

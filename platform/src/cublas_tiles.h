@@ -36,11 +36,16 @@ T conjugate(T a) {
         return a;
 }
 
+// The time of `multiplyAdds` multiply-adds of type T on one thread.
+template <class T>
+double level3Seconds(double multiplyAdds) {
+    return multiplyAdds * (isComplex<T> ? 8.0 : 2.0) / kFlopsPerSecond;
+}
+
 // Threads worth waking for `multiplyAdds` multiply-adds of type T.
 template <class T>
 unsigned level3Threads(double multiplyAdds) {
-    const double flops = multiplyAdds * (isComplex<T> ? 8.0 : 2.0);
-    return threadsFor(flops / kFlopsPerSecond, kSerialSeconds);
+    return threadsFor(level3Seconds<T>(multiplyAdds), kSerialSeconds);
 }
 
 // [0, n) cut into `parts` ranges of nearly equal length.
@@ -48,8 +53,6 @@ struct Cuts {
     int n, parts;
     int at(long long i) const { return static_cast<int>(static_cast<long long>(n) * i / parts); }
 };
-
-inline int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
 
 // Runs tile(i) for i in [0, tiles) over `threads` of the device's threads.
 template <class F>
@@ -73,19 +76,50 @@ const T* opColumn(char letter, const T* b, int ld, long long j) {
     return letter == 'N' ? at(b, ld, 0, j) : at(b, ld, j, 0);
 }
 
-// C := alpha op(A) op(B) + beta C over a grid of tiles of C. Each tile packs its rows of
-// op(A) and its columns of op(B) again, k (rows + columns) elements, so the grid keeps
-// the tiles near square: rows / cols near m / n.
+// Rows and columns of a grid of tiles over a general product's result.
+struct TileGrid {
+    int rows, cols;
+};
+
+// The grid over an m x n result for `threads` threads, tiles of at least kMinTileRows x
+// kMinTileCols, at most kTilesPerThread of them per thread. Tiles of equal work run in
+// waves of `threads`, so the grid is chosen by, in turn: the least time per tile's share
+// of the work (waves / tiles; a count that is a multiple of the threads keeps every
+// thread busy in the last wave), the most tiles (threads that join late even out), and
+// the least perimeter of a tile (each tile packs k (rows + cols) elements of A and B).
+inline TileGrid gemmGrid(int m, int n, unsigned threads) {
+    const long long wanted = static_cast<long long>(std::max(1u, threads)) * kTilesPerThread;
+    const int maxRows = static_cast<int>(std::min<long long>(std::max(1, m / kMinTileRows), wanted));
+    const int maxCols = static_cast<int>(std::min<long long>(std::max(1, n / kMinTileCols), wanted));
+    const long long perThreads = std::max(1u, threads);
+    TileGrid best{1, 1};
+    long long bestTiles = 1, bestWaves = 1;
+    double bestPerimeter = double(m) + n;
+    for (int rows = 1; rows <= maxRows; ++rows)
+        for (int cols = 1; cols <= maxCols && static_cast<long long>(rows) * cols <= wanted; ++cols) {
+            const long long tiles = static_cast<long long>(rows) * cols;
+            const long long waves = (tiles + perThreads - 1) / perThreads;
+            const double perimeter = double(m) / rows + double(n) / cols;
+            // waves / tiles against bestWaves / bestTiles, in integers
+            const long long lhs = waves * bestTiles, rhs = bestWaves * tiles;
+            if (lhs < rhs || (lhs == rhs && (tiles > bestTiles || (tiles == bestTiles && perimeter < bestPerimeter)))) {
+                best = {rows, cols};
+                bestTiles = tiles;
+                bestWaves = waves;
+                bestPerimeter = perimeter;
+            }
+        }
+    return best;
+}
+
+// C := alpha op(A) op(B) + beta C over the tiles of gemmGrid, each one host BLAS call.
 template <class T>
 void tiledGemm(char ta, char tb, int m, int n, int k, T alpha, const T* A, int lda, const T* B, int ldb, T beta, T* C,
                int ldc) {
     const unsigned threads = level3Threads<T>(double(m) * n * k);
-    const double wanted = double(threads) * kTilesPerThread;
-    const int maxRows = std::max(1, m / kMinTileRows), maxCols = std::max(1, n / kMinTileCols);
-    const int rows = std::clamp(static_cast<int>(std::lround(std::sqrt(wanted * m / n))), 1, maxRows);
-    const int cols = std::clamp(ceilDiv(static_cast<long long>(wanted), rows), 1, maxCols);
-    if (threads == 1 || rows * cols == 1)
-        return hostblas::gemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
+    const TileGrid grid = threads == 1 ? TileGrid{1, 1} : gemmGrid(m, n, threads);
+    const int rows = grid.rows, cols = grid.cols;
+    if (rows * cols == 1) return hostblas::gemm(ta, tb, m, n, k, alpha, A, lda, B, ldb, beta, C, ldc);
     const Cuts r{m, rows}, c{n, cols};
     runTiles(static_cast<long long>(rows) * cols, threads, [&](long long t) {
         const long long i = t % rows, j = t / rows;

@@ -37,48 +37,65 @@ dim3 tileGrid(uint64_t rows, uint64_t cols) { return dim3(tileCount(rows), tileC
 
 }  // namespace
 
+// Tile staging: a tile is loaded along the columns of its source and stored along the
+// columns of its destination, so both sides of a transposition stream whole cache lines
+// whatever the leading dimensions (a power-of-two one makes a walk across the columns
+// evict its own lines).
+
+// tile[c][r] = src(r, c) for the rows x cols block at src.
+template <class T>
+void loadTile(Tile<T>& tile, const T* src, uint64_t lds, uint64_t rows, uint64_t cols) {
+    for (uint64_t c = 0; c < cols; ++c) {
+        const T* column = src + c * lds;
+        for (uint64_t r = 0; r < rows; ++r) tile[c][r] = column[r];
+    }
+}
+
+// dst(c, r) = tile[c][r] for the cols x rows block at dst: the staged block transposed.
+template <bool conjugate, class T>
+void storeTransposed(T* dst, uint64_t ldd, const Tile<T>& tile, uint64_t rows, uint64_t cols) {
+    for (uint64_t r = 0; r < rows; ++r) {
+        T* column = dst + r * ldd;
+        for (uint64_t c = 0; c < cols; ++c) column[c] = moved<conjugate>(tile[c][r]);
+    }
+}
+
 // ---- Kernels -----------------------------------------------------------------------
 
 // Block (bx, by) moves the source tile at rows 16 bx, columns 16 by to the destination
-// tile at rows 16 by, columns 16 bx. On the device its threads stage the tile in shared
-// memory so that both sides are read and written along columns; here the block moves
-// the tile directly, reading the source along its columns.
+// tile at rows 16 by, columns 16 bx, staged in shared memory so that both sides are read
+// and written along columns.
 template <class T, bool conjugate>
 void Transpose_k(gpusim::Block& b, T* dst, uint64_t ldd, const T* src, uint64_t lds, uint64_t rows, uint64_t cols) {
     const uint64_t row0 = uint64_t(b.blockIdx.x) * kTile, col0 = uint64_t(b.blockIdx.y) * kTile;
-    const uint64_t rowEnd = std::min<uint64_t>(rows, row0 + kTile), colEnd = std::min<uint64_t>(cols, col0 + kTile);
-    for (uint64_t j = col0; j < colEnd; ++j)
-        for (uint64_t i = row0; i < rowEnd; ++i) dst[j + i * ldd] = moved<conjugate>(src[i + j * lds]);
+    const uint64_t height = std::min<uint64_t>(rows - row0, kTile), width = std::min<uint64_t>(cols - col0, kTile);
+    Tile<T> tile;
+    loadTile(tile, src + row0 + col0 * lds, lds, height, width);
+    storeTransposed<conjugate>(dst + col0 + row0 * ldd, ldd, tile, height, width);
 }
 
 // Blocks above the diagonal of the tile grid do nothing; a diagonal block transposes
 // its own tile; a block below it swaps its tile with the mirrored one, so every pair is
-// exchanged by exactly one block.
+// exchanged by exactly one block. Both tiles are staged before either is written.
 template <class T, bool conjugate>
 void TransposeInplace_k(gpusim::Block& b, T* A, uint64_t lda, uint64_t n) {
     const unsigned bx = b.blockIdx.x, by = b.blockIdx.y;
     if (by > bx) return;
     const uint64_t row0 = uint64_t(bx) * kTile, col0 = uint64_t(by) * kTile;
-    const uint64_t rowEnd = std::min<uint64_t>(n, row0 + kTile), colEnd = std::min<uint64_t>(n, col0 + kTile);
-    auto at = [&](uint64_t i, uint64_t j) -> T& { return A[i + j * lda]; };
+    const uint64_t height = std::min<uint64_t>(n - row0, kTile), width = std::min<uint64_t>(n - col0, kTile);
+    // own tile: rows row0.., columns col0..; mirrored tile: rows col0.., columns row0..
+    T* const own = A + row0 + col0 * lda;
+    T* const mirrored = A + col0 + row0 * lda;
+    Tile<T> ownTile;
+    loadTile(ownTile, own, lda, height, width);
     if (bx == by) {
-        for (uint64_t j = col0; j < colEnd; ++j) {
-            at(j, j) = moved<conjugate>(at(j, j));
-            for (uint64_t i = j + 1; i < rowEnd; ++i) {
-                const T lower = at(i, j);
-                at(i, j) = moved<conjugate>(at(j, i));
-                at(j, i) = moved<conjugate>(lower);
-            }
-        }
+        storeTransposed<conjugate>(own, lda, ownTile, height, width);
         return;
     }
-    // own element (i, j), i in the tile's rows and j in its columns; mirrored element (j, i)
-    for (uint64_t j = col0; j < colEnd; ++j)
-        for (uint64_t i = row0; i < rowEnd; ++i) {
-            const T own = at(i, j);
-            at(i, j) = moved<conjugate>(at(j, i));
-            at(j, i) = moved<conjugate>(own);
-        }
+    Tile<T> mirroredTile;
+    loadTile(mirroredTile, mirrored, lda, width, height);
+    storeTransposed<conjugate>(mirrored, lda, ownTile, height, width);
+    storeTransposed<conjugate>(own, lda, mirroredTile, width, height);
 }
 
 // ---- Launchers ---------------------------------------------------------------------

@@ -51,6 +51,42 @@ inline R total(const Vector<R>& v) {
     return lane[0];
 }
 
+// out[c] = the sum of the lanes of acc[c] for c < C. With C a multiple of the width the
+// vectors are added in pairs of neighbouring lanes level by level, so that one vector
+// ends up with all the sums in order; otherwise one vector at a time.
+template <int C, class R>
+inline void totals(const Vector<R>* acc, R* out) {
+    constexpr int W = kWidth<R>;
+    if constexpr (C % W == 0 && W == 8) {
+        typedef int Mask __attribute__((vector_size(32)));
+        const Mask evens{0, 2, 4, 6, 8, 10, 12, 14}, odds{1, 3, 5, 7, 9, 11, 13, 15};
+        for (int g = 0; g < C; g += W) {
+            Vector<R> level1[4], level2[2], all;
+            for (int k = 0; k < 4; ++k)
+                level1[k] = __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], evens) +
+                            __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], odds);
+            for (int k = 0; k < 2; ++k)
+                level2[k] = __builtin_shuffle(level1[2 * k], level1[2 * k + 1], evens) +
+                            __builtin_shuffle(level1[2 * k], level1[2 * k + 1], odds);
+            all = __builtin_shuffle(level2[0], level2[1], evens) + __builtin_shuffle(level2[0], level2[1], odds);
+            store(out + g, all);
+        }
+    } else if constexpr (C % W == 0 && W == 4) {
+        typedef long long Mask __attribute__((vector_size(32)));
+        const Mask evens{0, 2, 4, 6}, odds{1, 3, 5, 7};
+        for (int g = 0; g < C; g += W) {
+            Vector<R> level1[2], all;
+            for (int k = 0; k < 2; ++k)
+                level1[k] = __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], evens) +
+                            __builtin_shuffle(acc[g + 2 * k], acc[g + 2 * k + 1], odds);
+            all = __builtin_shuffle(level1[0], level1[1], evens) + __builtin_shuffle(level1[0], level1[1], odds);
+            store(out + g, all);
+        }
+    } else {
+        for (int c = 0; c < C; ++c) out[c] = total<R>(acc[c]);
+    }
+}
+
 // out[c] = sum over r in [0, len) of a[c][r] v[r] for the C real columns a[c].
 template <int C, class R>
 VEXA_HOT_LOOP void dots(const R* const* a, const R* __restrict__ v, std::int64_t len, R* out) {
@@ -133,44 +169,101 @@ VEXA_HOT_LOOP void complexDots(const Complex<R>* const* a, const R* __restrict__
     }
 }
 
+// Each pair (re, im) of a complex vector read as reals, swapped to (im, re).
+template <class R>
+inline void swapPairs(Vector<R>& out, const Vector<R>& v) {
+    if constexpr (kWidth<R> == 8) {
+        typedef int Mask __attribute__((vector_size(32)));
+        out = __builtin_shuffle(v, Mask{1, 0, 3, 2, 5, 4, 7, 6});
+    } else {
+        typedef long long Mask __attribute__((vector_size(32)));
+        out = __builtin_shuffle(v, Mask{1, 0, 3, 2});
+    }
+}
+
+// A vector of the real type R with every lane set to `value`.
+template <class R>
+inline void broadcast(Vector<R>& v, R value) {
+    for (int l = 0; l < kWidth<R>; ++l) v[l] = value;
+}
+
 // One pass over the runs a[c][0, len) of C columns of a symmetric (Hermitian) matrix that
 // serves both triangles: w[r] += sum_c a[c][r] s[c] for every r, and out[c] = sum over
-// r of conj(a[c][r]) v[r].
+// r of conj(a[c][r]) v[r]. The update of w goes through two chains (even and odd
+// columns), so that it does not wait on C multiply-adds in a row.
 template <int C, class T>
 VEXA_HOT_LOOP void dotsAxpy(const T* const* a, const T* __restrict__ v, const T* s, T* __restrict__ w,
                             std::int64_t len, T* out) {
-    const T* __restrict__ col[C];
-    T scale[C];
+    using R = RealOf<T>;
+    constexpr int W = kWidth<R>;
+    constexpr bool complex = isComplex<T>;
+    constexpr int perElement = complex ? 2 : 1;  // reals per element
+    const R* __restrict__ col[C];
+    for (int c = 0; c < C; ++c) col[c] = reinterpret_cast<const R*>(a[c]);
+    const R* __restrict__ vr = reinterpret_cast<const R*>(v);
+    R* __restrict__ wr = reinterpret_cast<R*>(w);
+    // w gains e * scale + swapPairs(e) * cross: for real types cross is zero and unused;
+    // for complex ones scale = (re s, re s) and cross = (-im s, im s) give e s in pairs.
+    Vector<R> scale[C], cross[C];
     for (int c = 0; c < C; ++c) {
-        col[c] = a[c];
-        scale[c] = s[c];
-    }
-    std::int64_t r = 0;
-    T sums[C]{};
-    if constexpr (!isComplex<T>) {
-        constexpr int W = kWidth<T>;
-        Vector<T> lane[C]{};
-        for (; r + W <= len; r += W) {
-            Vector<T> wr, vr, e;
-            load(wr, w + r);
-            load(vr, v + r);
-            for (int c = 0; c < C; ++c) {
-                load(e, col[c] + r);
-                wr += e * scale[c];
-                lane[c] += e * vr;
+        broadcast<R>(scale[c], realPart(s[c]));
+        if constexpr (complex) {
+            const R im = s[c].y;
+            for (int l = 0; l < W; l += 2) {
+                cross[c][l] = -im;
+                cross[c][l + 1] = im;
             }
-            store(w + r, wr);
         }
-        for (int c = 0; c < C; ++c) sums[c] = total<T>(lane[c]);
     }
-    for (; r < len; ++r) {  // complex columns, and the rows past the last whole vector
-        T sum = w[r];
+    // same[c] gathers e v lane by lane; for complex types crossed[c] gathers
+    // swapPairs(e) v, that is (im e re v, re e im v) in each pair.
+    Vector<R> same[C]{}, crossed[C]{};
+    const std::int64_t count = perElement * len;
+    std::int64_t r = 0;
+    for (; r + W <= count; r += W) {
+        Vector<R> vv, w0, w1{}, e;
+        load(vv, vr + r);
+        load(w0, wr + r);
         for (int c = 0; c < C; ++c) {
-            const T e = col[c][r];
-            sum += e * scale[c];
-            sums[c] += conj(e) * v[r];
+            load(e, col[c] + r);
+            Vector<R>& chain = c % 2 == 0 ? w0 : w1;
+            chain += e * scale[c];
+            same[c] += e * vv;
+            if constexpr (complex) {
+                Vector<R> swapped;
+                swapPairs<R>(swapped, e);
+                chain += swapped * cross[c];
+                crossed[c] += swapped * vv;
+            }
         }
-        w[r] = sum;
+        w0 += w1;
+        store(wr + r, w0);
+    }
+    T sums[C];
+    if constexpr (complex) {
+        for (int c = 0; c < C; ++c) {
+            // conj(e) v = (re e re v + im e im v, re e im v - im e re v)
+            R lane[2][W];
+            __builtin_memcpy(lane[0], &same[c], sizeof same[c]);
+            __builtin_memcpy(lane[1], &crossed[c], sizeof crossed[c]);
+            R re = 0, im = 0;
+            for (int l = 0; l < W; l += 2) {
+                re += lane[0][l] + lane[0][l + 1];
+                im += lane[1][l + 1] - lane[1][l];
+            }
+            sums[c] = T(re, im);
+        }
+    } else {
+        totals<C, R>(same, sums);
+    }
+    for (std::int64_t k = r / perElement; k < len; ++k) {  // the elements past the last whole vector
+        T sum = w[k];
+        for (int c = 0; c < C; ++c) {
+            const T e = a[c][k];
+            sum += e * s[c];
+            sums[c] += conj(e) * v[k];
+        }
+        w[k] = sum;
     }
     for (int c = 0; c < C; ++c) out[c] = sums[c];
 }

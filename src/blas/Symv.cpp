@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -21,24 +22,33 @@ enum boundsType { boundsPartial = 0, boundsFull = 1 };
 
 namespace {
 
-// Adds v to *p with atomic additions (each part on its own for complex types): several
-// blocks add into the same rows of y.
-template <class R>
-void atomicAddElement(R* p, R v) {
-    gpusim::atomicAdd(p, v);
-}
-template <class R>
-void atomicAddElement(vexa::Complex<R>* p, vexa::Complex<R> v) {
-    gpusim::atomicAdd(&p->x, v.x);
-    gpusim::atomicAdd(&p->y, v.y);
-}
-
 constexpr int kSymvRows = 64;        // rows of y one block owns
 constexpr int kSymvThreads = 256;    // threads of a symv_k block
 // Shared elements of symv_k as the device sees them: the own and the other block's x,
 // and one padded 32 x 32 quarter of a block of A.
 constexpr int kSymvShared = 2 * kSymvRows + (kSymvRows / 2) * (kSymvRows / 2 + 1);
 static_assert(kSymvShared == 1184, "shared layout of symv_k");
+
+// Several blocks add into the same rows of y. Each addition of a run of sums into one
+// 64-row segment of y is made atomic as a whole: the blocks take turns on the segment's
+// lock, one of a fixed set shared by all launches. One lock per segment instead of one
+// locked read-modify-write per element keeps the cores from trading y's cache lines
+// element by element.
+struct alignas(64) SegmentLock {
+    std::mutex mutex;
+};
+constexpr int kSegmentLocks = 64;
+SegmentLock segmentLocks[kSegmentLocks];
+
+// y(r0 + k) += alpha sums[k] for k < count, r0 a multiple of 64, segment by segment.
+template <class T>
+void addToSegments(T* y, int incy, T alpha, std::int64_t r0, const T* sums, std::int64_t count) {
+    for (std::int64_t k0 = 0; k0 < count; k0 += kSymvRows) {
+        const std::int64_t segment = (r0 + k0) / kSymvRows, end = std::min<std::int64_t>(count, k0 + kSymvRows);
+        const std::lock_guard<std::mutex> hold(segmentLocks[segment % kSegmentLocks].mutex);
+        for (std::int64_t k = k0; k < end; ++k) y[(r0 + k) * incy] += alpha * sums[k];
+    }
+}
 
 }  // namespace
 
@@ -61,8 +71,8 @@ void symv_init_k(const gpusim::Thread& t, int n, T /*alpha*/, const T* /*A*/, in
 // adds x(own)(c) times itself to the sums of the rows below and gives the own row c its
 // product with x(rest); a column of an upper block A(own, other) the mirror image. The
 // lower part is taken as one run per column down to the last row, the upper one block
-// A(own, other) at a time. The other rows' sums go into y atomically; the own rows
-// receive alpha times their sums at the end. The threads of the block keep their partial
+// A(own, other) at a time. The other rows' sums go into y atomically, a 64-row segment at
+// a time; the own rows receive alpha times their sums at the end. The threads of the block keep their partial
 // sums in vector registers over interleaved rows, eight columns (four complex) at a time
 // (LaneSums.h). With alpha zero the kernel reads nothing: y keeps what symv_init_k left.
 template <class T, uploType uplo, boundsType bounds, int NB>
@@ -79,17 +89,27 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
     auto load = [&](T* xs, std::int64_t r0, int count) {
         for (int k = 0; k < count; ++k) xs[k] = x[(r0 + k) * incx];
     };
-    auto addToY = [&](std::int64_t r0, const T* sums, int count) {
-        for (int k = 0; k < count; ++k) atomicAddElement(y + (r0 + k) * incy, alpha * sums[k]);
+    auto addToY = [&](std::int64_t r0, const T* sums, std::int64_t count) {
+        addToSegments(y, incy, alpha, r0, sums, count);
     };
     // For the columns c of a block whose runs start at row r0 of A: w += A(run, c) s(c)
     // and out(c) += A(run, c)^H v, in groups of kGroup columns.
-    auto pass = [&](std::int64_t r0, std::int64_t c0, int columns, const T* v, const T* s, T* w, int rows, T* out) {
+    // Short runs (the blocks of the upper triangle) lie a page or more apart, and the
+    // processor does not fetch them ahead by itself: with `ahead` set, each group first
+    // asks for the lines of the columns four groups further on (up to column n).
+    auto pass = [&](std::int64_t r0, std::int64_t c0, int columns, const T* v, const T* s, T* w, int rows, T* out,
+                    bool ahead) {
+        constexpr int kPerLine = int(64 / sizeof(T));
         const T* runs[NB];
         for (int c = 0; c < columns; ++c) runs[c] = A + r0 + (c0 + c) * ld;
         T sums[NB];
         int c = 0;
-        for (; c + kGroup <= columns; c += kGroup) vexa::lanes::dotsAxpy<kGroup>(runs + c, v, s + c, w, rows, sums + c);
+        for (; c + kGroup <= columns; c += kGroup) {
+            if (ahead)
+                for (std::int64_t f = c0 + c + 4 * kGroup; f < std::min<std::int64_t>(n, c0 + c + 5 * kGroup); ++f)
+                    for (int r = 0; r < rows; r += kPerLine) __builtin_prefetch(A + r0 + r + f * ld);
+            vexa::lanes::dotsAxpy<kGroup>(runs + c, v, s + c, w, rows, sums + c);
+        }
         for (; c < columns; ++c) vexa::lanes::dotsAxpy<1>(runs + c, v, s + c, w, rows, sums + c);
         for (c = 0; c < columns; ++c) out[c] += sums[c];
     };
@@ -103,7 +123,7 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
     for (int c = 0; c < ownRows; ++c) {
         const T* a = A + own + (own + c) * ld;
         const int from = lower ? c + 1 : 0, to = lower ? ownRows : c;
-        pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c);
+        pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c, false);
         ownSum[c] += T(vexa::realPart(a[c])) * xOwn[c];
     }
 
@@ -115,8 +135,8 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         if (length > 0) {
             std::vector<T> xRest(static_cast<std::size_t>(length)), restSum(static_cast<std::size_t>(length));
             load(xRest.data(), rest, int(length));
-            pass(rest, own, ownRows, xRest.data(), xOwn, restSum.data(), int(length), ownSum);
-            addToY(rest, restSum.data(), int(length));
+            pass(rest, own, ownRows, xRest.data(), xOwn, restSum.data(), int(length), ownSum, false);
+            addToY(rest, restSum.data(), length);
         }
         addToY(own, ownSum, ownRows);
         return;
@@ -128,7 +148,7 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         T xOther[NB], otherSum[NB]{};
         load(xOther, other, otherRows);
         // own sums += A(own, other) x(other); other sums += A(own, other)^H x(own)
-        pass(own, other, otherRows, xOwn, xOther, ownSum, ownRows, otherSum);
+        pass(own, other, otherRows, xOwn, xOther, ownSum, ownRows, otherSum, true);
         addToY(other, otherSum, otherRows);
     }
     addToY(own, ownSum, ownRows);

@@ -62,19 +62,19 @@ void getrfTransposed(int m, int n, T* a, int lda, int* ipiv) {
             // W = P
             cudalib::setMatrixAsync<T>(rows, jb, W, rows, P, rows, s);
             lu::offsetPivots(piv, j, jb);
-            // B(0:j, :) = B(0:j, :) P_k, the interchanges on the columns of A left of the panel
-            laswpCol<T>(j, a, lda, j + 1, j + jb, piv, 1);
+            // Look-ahead block: the rows of B that hold the next panel (none after the last).
+            const int w = std::min(t, jb);
+            // B(0:j+jb+w, :) = B(0:j+jb+w, :) P_k: the interchanges on the columns of A left
+            // of the panel and on the look-ahead columns in one pass. It also swaps entries of
+            // the panel's rows B(j:j+jb, j:n), harmlessly: the factored panel overwrites them
+            // below.
+            laswpCol<T>(j + jb + w, a, lda, j + 1, j + jb, piv, 1);
             if (t < 1) {
                 stream.synchronize();
                 // B(j:j+jb, j:n) = W^T, the last factored panel
                 Transpose<T, false>(B(j, j), lda, W, rows, rows, jb);
                 continue;
             }
-
-            // Look-ahead block: the rows of B that hold the next panel.
-            const int w = std::min(t, jb);
-            // B(j+jb:j+jb+w, :) = B(j+jb:j+jb+w, :) P_k
-            laswpCol<T>(w, B(j + jb, 0), lda, j + 1, j + jb, piv, 1);
             stream.synchronize();
             // B(j:j+jb, j:n) = W^T, the factored panel
             Transpose<T, false>(B(j, j), lda, W, rows, rows, jb);

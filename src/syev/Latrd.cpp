@@ -3,6 +3,7 @@
 #include "basic/Conjugate.h"
 #include "basic/Copy.h"
 #include "basic/MakeReal.h"
+#include "basic/Scale.h"
 #include "basic/Set.h"
 #include "basic/larfg.h"
 #include "blas/Gemv.h"
@@ -18,14 +19,16 @@ namespace vexa {
 
 namespace {
 
-// The reflector's factor comes to the host, as the device BLAS takes its scalars by
-// value: w := tau w; w := w - 1/2 tau (w^H v) v.
+// w := tau w; w := w - 1/2 tau (w^H v) v. The scaling reads tau where larfg left it, so
+// the host waits once, for the product w^H v; tau then comes to the host from an idle
+// stream for the device BLAS's axpy, which takes its scalar by value.
 template <class T>
-void finishPanelColumn(int m, const T* tauOnDevice, T* w, const T* v) {
+void finishPanelColumn(int m, T* tauOnDevice, T* w, const T* v) {
+    Scale<T>(m, tauOnDevice, w, 1, false);
+    const T dot = cublasCall::dotc(m, w, 1, v, 1);
     T t;
     cudalib::getVector<T>(1, &t, tauOnDevice);
-    cublasCall::scal(m, t, w, 1);
-    const T alpha = T(-0.5) * t * cublasCall::dotc(m, w, 1, v, 1);
+    const T alpha = T(-0.5) * t * dot;
     cublasCall::axpy(m, alpha, v, 1, w, 1);
 }
 

@@ -104,8 +104,11 @@ TYPED_TEST(SymvTest, ChoosesThePathByOrderAndMatchesHostBlas) {
         char uplo;
         int n, incx, incy;
     };
-    const Case cases[] = {{'L', 1024, 1, 1}, {'U', 1024, 1, 1}, {'l', 1025, 1, 1},
-                          {'u', 1025, 2, 3}, {'L', 1100, 3, 2}, {'U', 1023, 1, 1}};
+    // 1087 and 1100 end in a partial block of 63 and 12 rows (sums added into a partial
+    // last segment of y; the upper triangle's runs fetched ahead up to column n).
+    const Case cases[] = {{'L', 1024, 1, 1}, {'U', 1024, 1, 1}, {'l', 1025, 1, 1}, {'u', 1025, 2, 3},
+                          {'L', 1087, 1, 1}, {'U', 1087, 1, 1}, {'L', 1100, 3, 2}, {'U', 1100, 2, 1},
+                          {'U', 1023, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.uplo << " " << c.n << " incx " << c.incx << " incy " << c.incy);
         const SymvProblem<T> p(c.uplo, c.n, c.incx, c.incy, alphaOf<T>(), betaOf<T>());

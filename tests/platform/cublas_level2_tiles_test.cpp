@@ -1,5 +1,6 @@
 // The level-2 routines cut over the device's threads, against the host BLAS called
-// directly: just below, at and above the order from which a call is cut, with outputs
+// directly, with the least work worth a thread lowered so that modest orders are cut:
+// just below, at and above the order from which a call is cut, with outputs
 // long enough to cut and too short to (the parts then add partial sums), on two and on
 // four device threads, for the four element types; and a cut call repeated gives the
 // same bits.
@@ -67,9 +68,14 @@ void zeroElements(T* v, int length, int inc) {
 // Elements of room around a reference operand of the host BLAS.
 constexpr std::size_t kRoom = 64;
 
+// The least work worth a thread in these tests: calls are cut from orders of about 100
+// to 300 (depending on the element size) instead of over a thousand.
+constexpr double kSerialSeconds = 30e-6;
+
 // Runs check(threads) with the device on each thread count of the table.
 template <class F>
 void forEachThreadCount(F&& check) {
+    gpusim::control::setLevel2SerialSeconds(kSerialSeconds);
     for (unsigned threads : kDeviceThreads) {
         SCOPED_TRACE(testing::Message() << "device threads " << threads);
         gpusim::control::setDeviceThreads(threads);
@@ -172,6 +178,7 @@ TYPED_TEST(TypedCublasTest, CutRankUpdatesMatchHost) {
 TYPED_TEST(TypedCublasTest, CutProductsRepeatExactly) {
     using T = TypeParam;
     const T alpha = scalarValue<T>(1.5, 0.25), beta(0);
+    gpusim::control::setLevel2SerialSeconds(kSerialSeconds);
     gpusim::control::setDeviceThreads(4);
     const int m = 2 * tiles::kMinLevel2Part - 1, n = longSideOfCutShape(firstCutOrder<T>(false));
     Operands<T> ops({randomVector<T>(static_cast<std::size_t>(m) * n, 13), randomVector<T>(n, 14),

@@ -19,16 +19,6 @@ std::string updateLetters(bool hermitian) {
     return hermitian ? "nC" : "Nt";
 }
 
-// A triangular matrix that is well conditioned with its own or a unit diagonal: entries
-// of order 1/n off the diagonal, diagonal entries near 1.
-template <class T>
-std::vector<T> triangularMatrix(int n, int ld, unsigned seed) {
-    std::vector<T> a = randomVector<T>(static_cast<std::size_t>(ld) * n, seed);
-    for (T& x : a) x /= Real<T>(n);
-    for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(i) * ld] += T(Real<T>(1));
-    return a;
-}
-
 // A triangular band matrix of order n with k off-diagonals, stored in k + 1 rows, with a
 // dominant diagonal (row k of the band for 'U', row 0 for 'L').
 template <class T>

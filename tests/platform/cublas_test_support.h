@@ -83,6 +83,16 @@ std::vector<T> randomVector(std::size_t n, unsigned seed) {
     return v;
 }
 
+// A triangular matrix that is well conditioned with its own or a unit diagonal: entries
+// of order 1/n off the diagonal, diagonal entries near 1.
+template <class T>
+std::vector<T> triangularMatrix(int n, int ld, unsigned seed) {
+    std::vector<T> a = randomVector<T>(static_cast<std::size_t>(ld) * n, seed);
+    for (T& x : a) x /= Real<T>(n);
+    for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(i) * ld] += T(Real<T>(1));
+    return a;
+}
+
 template <class T>
 T nan() {
     return T(std::numeric_limits<Real<T>>::quiet_NaN());

@@ -87,6 +87,14 @@ void countAtomically(const Thread& t, double* dsum, float* fsum, int* isum, int*
     if (t.threadIdx.x == 0) runner[t.blockIdx.x] = static_cast<int>(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0x7fffffff);
 }
 
+// block b adds one to counts(b); the first block (timed by the launcher) lasts long enough
+// for the rest to be spread over the device's threads
+void countBlock(const Thread& t, int* counts) {
+    if (t.threadIdx.x != 0) return;
+    if (t.blockIdx.x == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    gpusim::atomicAdd(counts + t.blockIdx.x, 1);
+}
+
 // asks for one byte more static shared memory than a block has
 void tooMuchShared(const Thread&, float* a) { a[0] = 1; }
 
@@ -97,6 +105,7 @@ class LaunchTest : public testkit::RuntimeTest {
 protected:
     testkit::KernelUnit unit{"launch_tests",
                              {gpusim::kernel<&setVector>("setVector"), gpusim::kernel<&writeIndex>("writeIndex"),
+                              gpusim::kernel<&countBlock>("countBlock"),
                               gpusim::kernel<&blockSum>("blockSum"),
                               gpusim::kernel<&countAtomically>("countAtomically"),
                               gpusim::kernel<&tooMuchShared>("tooMuchShared", 48 * 1024 + 1)}};
@@ -287,6 +296,35 @@ TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
     std::vector<int> r = runner.download();
     EXPECT_FALSE(meeting.timedOut.load()) << "no second block came while the first waited: blocks ran serially";
     EXPECT_GT(std::set<int>(r.begin(), r.end()).size(), 1u) << "blocks ran serially";
+}
+
+// Launches spread over the device's threads back to back, from several streams at once
+// (their jobs share the workers, which poll or sleep between them): every block of every
+// launch runs exactly once.
+TEST_F(LaunchTest, BackToBackSpreadLaunchesRunEveryBlockOnce) {
+    gpusim::control::setDeviceThreads(4);  // blocks spread even where the default is one thread
+    const unsigned grids[] = {2, 7, 33, 64};
+    const int rounds = 25, streams = 3;
+    std::vector<std::vector<int>> counts(streams);
+    std::vector<std::thread> issuers;
+    for (int s = 0; s < streams; ++s)
+        issuers.emplace_back([&, s] {
+            cudaStream_t stream;
+            ASSERT_EQ(cudaStreamCreate(&stream), cudaSuccess);
+            DeviceArray<int> d(64, 0);
+            for (int r = 0; r < rounds; ++r)
+                for (unsigned g : grids) ASSERT_EQ(launch<&countBlock>(dim3(g), dim3(32), stream, d.get()), cudaSuccess);
+            ASSERT_EQ(cudaStreamSynchronize(stream), cudaSuccess);
+            counts[static_cast<std::size_t>(s)] = d.download();
+            ASSERT_EQ(cudaStreamDestroy(stream), cudaSuccess);
+        });
+    for (auto& t : issuers) t.join();
+    for (int s = 0; s < streams; ++s)
+        for (unsigned b = 0; b < 64; ++b) {
+            int launchesCovering = 0;
+            for (unsigned g : grids) launchesCovering += b < g ? rounds : 0;
+            ASSERT_EQ(counts[static_cast<std::size_t>(s)][b], launchesCovering) << "stream " << s << ", block " << b;
+        }
 }
 
 }  // namespace

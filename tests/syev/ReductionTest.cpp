@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace syevtest {
 namespace {
 
@@ -66,6 +69,29 @@ TYPED_TEST(ReductionTest, OneStageAroundThePanels) {
                 lapackOrgtr<T>(uplo, n, q.data(), q.ld, r.tau.data());
                 EXPECT_LT(reductionResidual(a0, q, r.d, r.e, n), 60.0);
                 EXPECT_LT(orthogonality(q, n, n), 60.0);
+            }
+}
+
+// An input that is already real tridiagonal needs no reflector: every tau is zero, so
+// every panel's W is zero, the updates change nothing and d and e are the input's own.
+TYPED_TEST(ReductionTest, OneStageTridiagonalInputStaysAsItIs) {
+    using T = TypeParam;
+    for (bool device : {true, false})
+        for (char uplo : {'L', 'U'})
+            for (int n : {33, 65, 97}) {
+                SCOPED_TRACE(testing::Message() << (device ? "device" : "host") << " uplo=" << uplo << " n=" << n);
+                Matrix<T> a0 = hermitianMatrix<T>(n, n + 1, 11 + n);
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i)
+                        if (std::abs(i - j) > 1) a0(i, j) = T(0);
+                        else if (i != j) a0(i, j) = T(vexa::realPart(a0(std::max(i, j), std::min(i, j))));
+                const Reduced<T> r = runSytrd<T>(device, uplo, a0, n);
+                for (int j = 0; j < n; ++j) EXPECT_EQ(r.d[j], vexa::realPart(a0(j, j))) << "j=" << j;
+                for (int j = 0; j + 1 < n; ++j) {
+                    EXPECT_EQ(r.e[j], vexa::realPart(a0(j + 1, j))) << "j=" << j;
+                    EXPECT_EQ(r.tau[j], T(0)) << "j=" << j;
+                }
+                EXPECT_TRUE(otherTriangleUnchanged(a0, r.a, uplo, n));
             }
 }
 
