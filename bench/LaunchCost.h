@@ -1,9 +1,10 @@
 // What a launch and a host synchronisation cost beyond their work on the simulated
 // device, in microseconds (medians of many calls, null stream, default executor):
 //  - launch + sync: a one-block kernel that does nothing, then cudaThreadSynchronize;
-//  - parallel launch + sync: a kernel of 1 + 4 t blocks (t the device's threads) each
-//    busy for kBlockMicros, then cudaThreadSynchronize, less the time the blocks take
-//    when spread perfectly (the first alone, then four rounds on all t threads);
+//  - parallel launch + sync: a kernel of 1 + 4 t blocks each busy for kBlockMicros, then
+//    cudaThreadSynchronize, less the time the blocks take when spread perfectly (the
+//    first alone, then four rounds on all t threads); t is the device's threads and the
+//    host thread, which helps while it waits;
 //  - copy back: a one-block kernel, then an 8-byte device-to-host copy (what a driver
 //    does once per column to read a scalar);
 //  - queued launch: one empty launch of a hundred issued back to back, then one sync.
@@ -76,7 +77,7 @@ inline void emptyLaunchSync() {
     cudaThreadSynchronize();
 }
 
-inline unsigned parallelBlocks() { return 1 + 4 * gpusim::control::deviceThreads(); }
+inline unsigned parallelBlocks() { return 1 + 4 * (gpusim::control::deviceThreads() + 1); }
 inline double parallelIdealMicros() { return 5 * kBlockMicros; }
 inline void parallelLaunchSync() {
     launch(gpusim::kernelKey<&busyKernel>(), parallelBlocks(), kBlockMicros);

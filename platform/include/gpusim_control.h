@@ -109,7 +109,8 @@ enum class Executor {
                  // issued before it on every stream, later stream work for it.
 };
 // Threads the simulated device runs the blocks of a launch on (default, and with 0:
-// all cores but one). A launch spreads over as many of them as its work pays for.
+// all cores but one). A launch spreads over as many of them as its work pays for, and
+// over one more: a host thread waiting for the device helps meanwhile.
 GPUSIM_API void setDeviceThreads(unsigned threads);
 GPUSIM_API unsigned deviceThreads();
 // Threads the host BLAS runs a long host step on when the device is idle (0, the default:

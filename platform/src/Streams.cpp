@@ -4,6 +4,7 @@
 #include "Devices.h"
 #include "Spin.h"
 #include "ThreadState.h"
+#include "WorkerPool.h"
 #include "internal.h"
 
 #include <algorithm>
@@ -70,6 +71,10 @@ struct StreamQueue {
 // machine with more runnable threads than cores a poller only delays the thread it
 // waits for.
 constexpr double kStreamSpinMicros = 10;
+// A thread waiting for stream work that has begun helping with the device's jobs polls
+// this long for the next job (or the end of its wait) before it sleeps: the jobs of one
+// stream follow each other within microseconds, a serial step may take much longer.
+constexpr double kHelperSpinMicros = 200;
 
 struct ExecutorState {
     std::atomic<int> mode{static_cast<int>(defaultExecutorMode())};
@@ -239,8 +244,23 @@ void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     if (sleeper) sleeper->wake.notify_one();
 }
 
+// Until the targets are reached, helps with the device's jobs and polls for the next:
+// the waiting thread's core serves the device meanwhile, and the thread sees the end of
+// its wait at once. False when no job has come for a while.
+bool helpUntil(const Targets& targets) {
+    for (;;) {
+        if (reachedAll(targets)) return true;
+        if (helpDevice()) continue;
+        const unsigned long long seen = jobsPosted();
+        if (!spinUntil([&] { return reachedAll(targets) || jobsPosted() != seen; }, kHelperSpinMicros,
+                       Poll::YieldCore))
+            return reachedAll(targets);
+    }
+}
+
 // Waits until the work issued so far on `stream` (on every stream when all is set) is
-// done: polls for a while, then sleeps until the last of it is done.
+// done: polls for a while, helps with the device's jobs while they come, then sleeps
+// until the last of it is done.
 void waitConcurrent(cudaStream_t stream, bool all) {
     ExecutorState& s = state();
     Targets targets;
@@ -257,7 +277,9 @@ void waitConcurrent(cudaStream_t stream, bool all) {
             if (t.first->sleeping.load(std::memory_order_relaxed)) return false;
         return true;
     };
-    if (targets.empty() || spinUntil([&] { return reachedAll(targets); }, kStreamSpinMicros, Poll::KeepCore, streamsRunning))
+    if (targets.empty() ||
+        spinUntil([&] { return reachedAll(targets); }, kStreamSpinMicros, Poll::KeepCore, streamsRunning) ||
+        helpUntil(targets))
         return;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);

@@ -113,8 +113,32 @@ public:
         done_.wait(lock, finished);
     }
 
+    bool help() {
+        Job* job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job = jobWantingHelp();
+            if (!job) return false;
+            ++job->helpersJoined;
+            job->helpersActive.fetch_add(1, std::memory_order_relaxed);
+        }
+        job->work();
+        leave(*job);
+        return true;
+    }
+
+    unsigned long long posted() const { return posted_.load(std::memory_order_acquire); }
+
 private:
     WorkerPool() { claimDeviceCores(); }
+
+    // A helper is done with the job: the last one tells the job's thread. The job may be
+    // gone once the count reaches zero, so only the pool is touched after.
+    void leave(Job& job) {
+        if (job.helpersActive.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_all();
+    }
 
     static std::chrono::steady_clock::duration micros(double us) {
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::micro>(us));
@@ -168,10 +192,8 @@ private:
                 job->helpersActive.fetch_add(1, std::memory_order_relaxed);
                 lock.unlock();
                 job->work();
-                // The job may be gone once the count reaches zero: only the pool is touched after.
-                const bool last = job->helpersActive.fetch_sub(1, std::memory_order_acq_rel) == 1;
+                leave(*job);
                 lock.lock();
-                if (last) done_.notify_all();
                 continue;
             }
             const unsigned long long seen = posted_.load(std::memory_order_relaxed);
@@ -220,6 +242,10 @@ void runOnDevice(long long first, long long count, long long chunk, unsigned hel
     WorkerPool::instance().run(job);
 }
 
+bool helpDevice() { return WorkerPool::instance().help(); }
+
+unsigned long long jobsPosted() { return WorkerPool::instance().posted(); }
+
 void launchStarts() { launchesStarted.fetch_add(1, std::memory_order_relaxed); }
 
 unsigned usableCores() {
@@ -248,7 +274,7 @@ unsigned deviceThreads() { return WorkerPool::instance().threads(); }
 
 unsigned threadsFor(double seconds, double serial) {
     const double wanted = std::max(1.0, seconds / serial);
-    return static_cast<unsigned>(std::min<double>(deviceThreads(), wanted));
+    return static_cast<unsigned>(std::min<double>(deviceThreads() + 1, wanted));
 }
 
 }  // namespace gpusim

@@ -14,6 +14,13 @@ namespace gpusim {
 void runOnDevice(long long first, long long count, long long chunk, unsigned helpers,
                  const std::function<void(long long)>& body);
 
+// Lets a thread that waits for the device's work lend a hand: joins the oldest job that
+// still wants help and works on it until its calls run out. False when no job wants help.
+bool helpDevice();
+
+// Jobs posted so far: a waiting thread polls it for new work to help with.
+unsigned long long jobsPosted();
+
 // Tells the device's idle workers that a launch has started which may ask for their help
 // soon: those polling for jobs go on polling a while longer instead of sleeping.
 void launchStarts();
@@ -34,7 +41,8 @@ unsigned usableCores();
 void claimDeviceCores();
 
 // Threads worth waking for `seconds` of work in all, given that a share below `serial`
-// seconds costs more to hand out than it saves; at least 1, at most the device's threads.
+// seconds costs more to hand out than it saves; at least 1, at most the device's threads
+// and one more: the host thread that waits for the work, when it does (helpDevice).
 unsigned threadsFor(double seconds, double serial);
 
 }  // namespace gpusim

@@ -221,7 +221,16 @@ namespace {
 
 namespace control = gpusim::control;
 
-class PageReuseTest : public testkit::RuntimeTest {};
+class PageReuseTest : public testkit::RuntimeTest {
+protected:
+    // Starts from an empty page cache: pages that earlier tests of the program freed
+    // would otherwise serve these requests.
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        control::setStrictMemory(true);
+        control::setStrictMemory(false);
+    }
+};
 
 // Freed pages serve the next allocation of about their size; the freed pointer is no
 // live allocation meanwhile, and poison still fills reused pages.
