@@ -129,7 +129,8 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         for (int c = c0; c < end; ++c) {
             const T* a = A + own + (own + c) * ld;
             const int from = lower ? c + 1 : c0, to = lower ? end : c;
-            if (to > from) pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c, false);
+            if (to > from)
+                pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c, false);
             ownSum[c] += T(vexa::realPart(a[c])) * xOwn[c];
         }
     }
@@ -142,7 +143,8 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         if (length > 0) {
             // x(rest) and the sums in two halves of a buffer the thread keeps from block to block
             thread_local std::vector<T> buffer;
-            if (buffer.size() < 2 * static_cast<std::size_t>(length)) buffer.resize(2 * static_cast<std::size_t>(length));
+            const std::size_t both = 2 * static_cast<std::size_t>(length);
+            if (buffer.size() < both) buffer.resize(both);
             T* const xRest = buffer.data();
             T* const restSum = xRest + length;
             std::fill(restSum, restSum + length, T(0));
