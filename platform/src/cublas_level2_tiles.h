@@ -2,8 +2,8 @@
 // their matrix once and do little with each element, so their speed is the rate at
 // which the cores stream memory: each call is cut into as many parts as the matrix is
 // worth threads, every part one single-threaded call of the host BLAS. A part writes
-// either a block of the output of its own, or (when the output is too short to cut)
-// its partial sums, which are added up in part order at the end. The cuts depend only
+// either a block of the output of its own, or its partial sums, which are added up in
+// part order at the end. The cuts depend only
 // on the sizes and the device's threads, so a result is the same from call to call for
 // a fixed number of threads. Small calls run whole on the stream's own thread.
 #ifndef GPUSIM_CUBLAS_LEVEL2_TILES_H
@@ -64,6 +64,18 @@ void runParts(int parts, F&& part) {
     runTiles(parts, static_cast<unsigned>(parts), std::forward<F>(part));
 }
 
+// Runs tile(t) for each of `tiles` tiles over `threads` of the device's threads. The
+// tiles are several per thread, so that a thread that joins late still finds work, and
+// the caller does not wait for one that took a large share late.
+template <class F>
+void runTilesOver(int tiles, int threads, F&& tile) {
+    if (tiles == 1 || threads == 1) {
+        for (long long t = 0; t < tiles; ++t) tile(t);
+        return;
+    }
+    runTiles(tiles, static_cast<unsigned>(threads), std::forward<F>(tile));
+}
+
 // y := beta y + the sum of the `parts` partial vectors of length n held one after the
 // other in partial, added in part order. beta = 0 leaves y unread.
 template <class T>
@@ -83,12 +95,28 @@ constexpr char conjTrans() {
 }
 
 // y := alpha op(A) x + beta y, A m x n, op given by the host BLAS's letter; x contiguous
-// (for a complex 'N' with room after its end, which the host BLAS reads).
+// (for a complex 'N' with room after its end, which the host BLAS reads). The matrix is
+// preferably cut into blocks of whole columns, which lie in memory as long runs: for 'N'
+// each tile sums its columns into a vector of its own (several tiles per thread, so that
+// a thread that joins late still finds work); for 'T'/'C' each part computes a block of
+// y. Cuts into blocks of rows, short runs a column apart, serve when there are too few
+// columns.
 template <class T>
 void tiledGemv(char letter, int m, int n, T alpha, const T* A, int lda, const T* x, T beta, T* y, int incy) {
     const int parts = level2Parts<T>(double(m) * n);
     const bool plain = letter == 'N';
     const int lenY = plain ? m : n, lenX = plain ? n : m;
+    if (parts > 1 && plain && n >= parts * kMinLevel2Part) {
+        const int tiles = std::min(parts * kTilesPerThread, n / kMinLevel2Part);
+        const Cuts cuts{n, tiles};
+        std::vector<T> partial(static_cast<std::size_t>(tiles) * m);
+        runTilesOver(tiles, parts, [&](long long p) {
+            const int first = cuts.at(p), count = cuts.at(p + 1) - first;
+            hostblas::gemv('N', m, count, alpha, at(A, lda, 0, first), lda, x + first, 1, T(0),
+                           partial.data() + p * m, 1);
+        });
+        return addPartials(m, tiles, partial, beta, y, incy);
+    }
     if (parts > 1 && lenY >= parts * kMinLevel2Part) {
         // Each part computes a block of y: rows of A for 'N', columns for 'T'/'C'.
         const Cuts cuts{lenY, parts};
@@ -101,20 +129,16 @@ void tiledGemv(char letter, int m, int n, T alpha, const T* A, int lda, const T*
                 hostblas::gemv(letter, m, count, alpha, at(A, lda, 0, first), lda, x, 1, beta, yPart, incy);
         });
     }
-    if (parts > 1 && lenX >= parts * kMinLevel2Part) {
-        // y is short: each part sums over a block of x (columns of A for 'N', rows for
-        // 'T'/'C') into a vector of its own.
-        const Cuts cuts{lenX, parts};
-        std::vector<T> partial(static_cast<std::size_t>(parts) * lenY);
+    if (parts > 1 && !plain && lenX >= parts * kMinLevel2Part) {
+        // y is short: each part sums over a block of rows of A into a vector of its own.
+        const Cuts cuts{m, parts};
+        std::vector<T> partial(static_cast<std::size_t>(parts) * n);
         runParts(parts, [&](long long p) {
             const int first = cuts.at(p), count = cuts.at(p + 1) - first;
-            T* w = partial.data() + p * lenY;
-            if (plain)
-                hostblas::gemv('N', m, count, alpha, at(A, lda, 0, first), lda, x + first, 1, T(0), w, 1);
-            else
-                hostblas::gemv(letter, count, n, alpha, at(A, lda, first, 0), lda, x + first, 1, T(0), w, 1);
+            hostblas::gemv(letter, count, n, alpha, at(A, lda, first, 0), lda, x + first, 1, T(0),
+                           partial.data() + p * n, 1);
         });
-        return addPartials(lenY, parts, partial, beta, y, incy);
+        return addPartials(n, parts, partial, beta, y, incy);
     }
     hostblas::gemv(letter, m, n, alpha, A, lda, x, 1, beta, y, incy);
 }

@@ -42,6 +42,14 @@ void CopyVectorRealToComplex_k(const gpusim::Thread& t, int n, T* x, int incx, c
     x[i * incx] = T(y[i * incy]);
 }
 
+template <class Map, class T>
+void CopyVectorComplexToReal_k(const gpusim::Thread& t, int n, RealOf<T>* x, int incx, const T* y, int incy) {
+    // thread i handles x[i * incx]
+    const std::int64_t i = Map::index(t);
+    if (i >= n) return;
+    x[i * incx] = vexa::realPart(y[i * incy]);
+}
+
 template <class T>
 void CopyMatrix_k(const gpusim::Thread& t, int m, int n, T* A, int lda, const T* B, int ldb) {
     // thread (i, j) handles A(i, j)
@@ -87,6 +95,13 @@ void copyVectorRealToComplex(int n, T* x, int incx, const RealOf<T>* y, int incy
 }
 
 template <class T>
+void copyVectorComplexToReal(int n, RealOf<T>* x, int incx, const T* y, int incy) {
+    if (n < 1 || incx < 1 || incy < 1) return;
+    const Map1D map(n);
+    cudalib::launchOnMap<&CopyVectorComplexToReal_k<Map1D, T>>(map, n, x, incx, y, incy);
+}
+
+template <class T>
 void copyMatrix(int m, int n, T* A, int lda, const T* B, int ldb) {
     if (m < 1 || n < 1) return;
     const Map2D map(m, n);
@@ -100,6 +115,7 @@ void copyMatrix(int m, int n, T* A, int lda, const T* B, int ldb) {
     template void copyRealToComplex<T>(T*, const RealOf<T>*);                             \
     template void copyVector<T>(int, T*, int, const T*, int);                             \
     template void copyVectorRealToComplex<T>(int, T*, int, const RealOf<T>*, int);        \
+    template void copyVectorComplexToReal<T>(int, RealOf<T>*, int, const T*, int);        \
     template void copyMatrix<T>(int, int, T*, int, const T*, int);
 VEXA_FOR_EACH_ELEMENT_TYPE(VEXA_COPY_INSTANCES)
 #undef VEXA_COPY_INSTANCES
@@ -117,6 +133,7 @@ cudalib::KernelList copyKernels() {
         list.add<&CopyRealToComplex_k<T>>("CopyRealToComplex_k", {type});
         list.add<&CopyVector_k<Map1D, T>>("CopyVector_k", {"cudalib::Map1D", type});
         list.add<&CopyVectorRealToComplex_k<Map1D, T>>("CopyVectorRealToComplex_k", {"cudalib::Map1D", type});
+        list.add<&CopyVectorComplexToReal_k<Map1D, T>>("CopyVectorComplexToReal_k", {"cudalib::Map1D", type});
         list.add<&CopyMatrix_k<T>>("CopyMatrix_k", {type});
     });
 }

@@ -29,6 +29,11 @@ void copyVector(int n, T* x, int incx, const T* y, int incy);
 template <class T>
 void copyVectorRealToComplex(int n, T* x, int incx, const vexa::RealOf<T>* y, int incy);
 
+// x[i * incx] = Re y[i * incy], i < n (a plain copy for the real types); nothing when
+// n < 1 or an increment is below 1.
+template <class T>
+void copyVectorComplexToReal(int n, vexa::RealOf<T>* x, int incx, const T* y, int incy);
+
 // A(0:m, 0:n) = B(0:m, 0:n); nothing when m < 1 or n < 1.
 template <class T>
 void copyMatrix(int m, int n, T* A, int lda, const T* B, int ldb);

@@ -118,13 +118,21 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
     T xOwn[NB], ownSum[NB]{};
     load(xOwn, own, ownRows);
 
-    // diagonal block: column c of the stored triangle below (lower) or above (upper) the
-    // diagonal element, which counts with its real part only
-    for (int c = 0; c < ownRows; ++c) {
-        const T* a = A + own + (own + c) * ld;
-        const int from = lower ? c + 1 : 0, to = lower ? ownRows : c;
-        pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c, false);
-        ownSum[c] += T(vexa::realPart(a[c])) * xOwn[c];
+    // diagonal block, kGroup columns at a time: the rectangle of the group's columns
+    // below (lower) or above (upper) the group's own rows in one pass, then the small
+    // triangle inside the group column by column, and the diagonal elements, which count
+    // with their real parts only
+    for (int c0 = 0; c0 < ownRows; c0 += kGroup) {
+        const int columns = std::min(kGroup, ownRows - c0), end = c0 + columns;
+        const int r0 = lower ? end : 0, r1 = lower ? ownRows : c0;
+        if (r1 > r0) pass(own + r0, own + c0, columns, xOwn + r0, xOwn + c0, ownSum + r0, r1 - r0, ownSum + c0, false);
+        for (int c = c0; c < end; ++c) {
+            const T* a = A + own + (own + c) * ld;
+            const int from = lower ? c + 1 : c0, to = lower ? end : c;
+            if (to > from)
+                pass(own + from, own + c, 1, xOwn + from, xOwn + c, ownSum + from, to - from, ownSum + c, false);
+            ownSum[c] += T(vexa::realPart(a[c])) * xOwn[c];
+        }
     }
 
     if (lower) {
@@ -133,10 +141,16 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         // the rest's sums += A(rest, own) x(own), added to y once at the end
         const std::int64_t rest = own + NB, length = n - rest;
         if (length > 0) {
-            std::vector<T> xRest(static_cast<std::size_t>(length)), restSum(static_cast<std::size_t>(length));
-            load(xRest.data(), rest, int(length));
-            pass(rest, own, ownRows, xRest.data(), xOwn, restSum.data(), int(length), ownSum, false);
-            addToY(rest, restSum.data(), length);
+            // x(rest) and the sums in two halves of a buffer the thread keeps from block to block
+            thread_local std::vector<T> buffer;
+            const std::size_t both = 2 * static_cast<std::size_t>(length);
+            if (buffer.size() < both) buffer.resize(both);
+            T* const xRest = buffer.data();
+            T* const restSum = xRest + length;
+            std::fill(restSum, restSum + length, T(0));
+            load(xRest, rest, int(length));
+            pass(rest, own, ownRows, xRest, xOwn, restSum, int(length), ownSum, false);
+            addToY(rest, restSum, length);
         }
         addToY(own, ownSum, ownRows);
         return;

@@ -16,6 +16,15 @@ namespace {
 
 constexpr int kPanel = 32;  // panel width and crossover to the unblocked reduction
 
+// After a panel: its off-diagonal elements, starting at `off` (the diagonal's neighbour
+// in the panel's first column), become the real e, and its diagonal, starting at `diag`,
+// goes to d. Both run along the diagonal (step lda + 1) in one launch each.
+template <class T>
+void writeBackPanel(T* off, const T* diag, int lda, RealOf<T>* d, const RealOf<T>* e) {
+    copyVectorRealToComplex<T>(kPanel, off, lda + 1, e, 1);
+    copyVectorComplexToReal<T>(kPanel, d, 1, diag, lda + 1);
+}
+
 }  // namespace
 
 void sytrdCheckArgs(char& uplo, int n, const void* A, int lda, const void* d, const void* e, const void* tau) {
@@ -44,10 +53,7 @@ void sytrd(char uplo, int n, T* A, int lda, RealOf<T>* d, RealOf<T>* e, T* tau) 
             latrd<T>('U', i + kPanel - 1, kPanel, A, lda, e, tau, W, n);
             // A(1:i-1, 1:i-1) -= V W^H + W V^H
             syr2k<T>('U', 'N', i - 1, kPanel, minusOne, a(1, i), lda, W, n, one, A, lda);
-            for (int j = i; j < i + kPanel; ++j) {
-                copyRealToComplex<T>(a(j - 1, j), e + (j - 2));
-                copyComplexToReal(d + (j - 1), a(j, j));
-            }
+            writeBackPanel<T>(a(i - 1, i), a(i, i), lda, d + (i - 1), e + (i - 2));
         }
         sytd2<T>('U', kk, A, lda, d, e, tau);
         return;
@@ -59,10 +65,7 @@ void sytrd(char uplo, int n, T* A, int lda, RealOf<T>* d, RealOf<T>* e, T* tau) 
         // A(i+32:n, i+32:n) -= V W^H + W V^H
         syr2k<T>('L', 'N', n - i - kPanel + 1, kPanel, minusOne, a(i + kPanel, i), lda, W + kPanel, n, one,
                  a(i + kPanel, i + kPanel), lda);
-        for (int j = i; j < i + kPanel; ++j) {
-            copyRealToComplex<T>(a(j + 1, j), e + (j - 1));
-            copyComplexToReal(d + (j - 1), a(j, j));
-        }
+        writeBackPanel<T>(a(i + 1, i), a(i, i), lda, d + (i - 1), e + (i - 1));
     }
     sytd2<T>('L', n - i + 1, a(i, i), lda, d + (i - 1), e + (i - 1), tau + (i - 1));
 }

@@ -1,5 +1,6 @@
 // Copies on the device: single elements, strided vectors, matrices and the crossings
-// between complex and real types, against plain loops on small fixtures.
+// between complex and real types (single elements and strided vectors), against plain
+// loops on small fixtures.
 #include "BasicTestSupport.h"
 
 #include "basic/Copy.h"
@@ -36,6 +37,8 @@ TYPED_TEST(CopyTest, VectorCopiesWithNoCountOrIncrementLaunchNothing) {
     copyVector<T>(4, x.get(), 1, y.get(), 0);
     copyVectorRealToComplex<T>(0, x.get(), 1, r.get(), 1);
     copyVectorRealToComplex<T>(4, x.get(), -1, r.get(), 1);
+    copyVectorComplexToReal<T>(0, r.get(), 1, x.get(), 1);
+    copyVectorComplexToReal<T>(4, r.get(), 1, x.get(), -1);
     copyMatrix<T>(0, 3, x.get(), 1, y.get(), 1);
     copyMatrix<T>(3, 0, x.get(), 3, y.get(), 3);
     EXPECT_EQ(allLaunches(), 0);
@@ -91,6 +94,27 @@ TYPED_TEST(CopyTest, RealVectorIntoTheDiagonalLeavesTheRestUnchanged) {
     std::vector<T> expected = a0;
     for (int i = 0; i < n; ++i) expected[i * (lda + 1)] = T(d[i]);
     EXPECT_EQ(da.download(), expected);
+}
+
+// Reading the real parts of a diagonal (increment lda + 1) into a vector with its own
+// increment; the elements between stay.
+TYPED_TEST(CopyTest, DiagonalIntoARealVectorTakesTheRealParts) {
+    using T = TypeParam;
+    using R = Real<T>;
+    const int n = 4, lda = 6;
+    for (int incx : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "incx " << incx);
+        const std::vector<T> a = randomVector<T>(lda * n);
+        const std::vector<R> x0 = randomVector<R>(n * incx, 11);
+        DeviceArray<T> da(a);
+        DeviceArray<R> dx(x0);
+        copyVectorComplexToReal<T>(n, dx.get(), incx, da.get(), lda + 1);
+        ASSERT_EQ(closingCheck().status, vexaNoError);
+        std::vector<R> expected = x0;
+        for (int i = 0; i < n; ++i) expected[i * incx] = vexa::realPart(a[i * (lda + 1)]);
+        EXPECT_EQ(dx.download(), expected);
+        EXPECT_EQ(da.download(), a);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,17 @@ bool otherTriangleUnchanged(const Matrix<T>& before, const Matrix<T>& after, cha
     return true;
 }
 
+// As LAPACK leaves it: A's diagonal holds d and its off-diagonal on the uplo side e,
+// both real.
+template <class T>
+bool tridiagonalInPlace(const Reduced<T>& r, char uplo, int n) {
+    for (int j = 0; j < n; ++j)
+        if (!(r.a(j, j) == T(r.d[j]))) return false;
+    for (int j = 0; j + 1 < n; ++j)
+        if (!((uplo == 'U' ? r.a(j, j + 1) : r.a(j + 1, j)) == T(r.e[j]))) return false;
+    return true;
+}
+
 TYPED_TEST(ReductionTest, OneStageAroundThePanels) {
     using T = TypeParam;
     for (bool device : {true, false})
@@ -65,6 +76,7 @@ TYPED_TEST(ReductionTest, OneStageAroundThePanels) {
                 const Matrix<T> a0 = hermitianMatrix<T>(n, n + 3, 7 + n);
                 const Reduced<T> r = runSytrd<T>(device, uplo, a0, n);
                 EXPECT_TRUE(otherTriangleUnchanged(a0, r.a, uplo, n));
+                EXPECT_TRUE(tridiagonalInPlace(r, uplo, n));
                 Matrix<T> q = r.a;
                 lapackOrgtr<T>(uplo, n, q.data(), q.ld, r.tau.data());
                 EXPECT_LT(reductionResidual(a0, q, r.d, r.e, n), 60.0);
