@@ -272,9 +272,19 @@ void setDeviceThreads(unsigned threads) { WorkerPool::instance().setThreads(thre
 
 unsigned deviceThreads() { return WorkerPool::instance().threads(); }
 
-unsigned threadsFor(double seconds, double serial) {
+namespace {
+
+unsigned threadsUpTo(unsigned most, double seconds, double serial) {
     const double wanted = std::max(1.0, seconds / serial);
-    return static_cast<unsigned>(std::min<double>(deviceThreads() + 1, wanted));
+    return static_cast<unsigned>(std::min<double>(most, wanted));
+}
+
+}  // namespace
+
+unsigned threadsFor(double seconds, double serial) { return threadsUpTo(deviceThreads(), seconds, serial); }
+
+unsigned threadsWithWaiterFor(double seconds, double serial) {
+    return threadsUpTo(deviceThreads() + 1, seconds, serial);
 }
 
 }  // namespace gpusim

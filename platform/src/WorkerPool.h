@@ -41,9 +41,14 @@ unsigned usableCores();
 void claimDeviceCores();
 
 // Threads worth waking for `seconds` of work in all, given that a share below `serial`
-// seconds costs more to hand out than it saves; at least 1, at most the device's threads
-// and one more: the host thread that waits for the work, when it does (helpDevice).
+// seconds costs more to hand out than it saves; at least 1, at most the device's threads.
 unsigned threadsFor(double seconds, double serial);
+
+// The same, at most the device's threads and one more: the host thread that waits for
+// the work, when it does (helpDevice). For work cut into several pieces a thread, where a
+// thread that does not come leaves only its share of pieces to the others (a cut into a
+// piece a thread would leave the last piece for a second round).
+unsigned threadsWithWaiterFor(double seconds, double serial);
 
 }  // namespace gpusim
 
