@@ -4,6 +4,8 @@
 #ifndef GPUSIM_WORKER_POOL_H
 #define GPUSIM_WORKER_POOL_H
 
+#include "cuda_runtime.h"
+
 #include <functional>
 
 namespace gpusim {
@@ -11,12 +13,12 @@ namespace gpusim {
 // Runs body(i) for every i in [first, count), handed out `chunk` at a time, on the calling
 // thread and up to `helpers` of the device's workers. Returns when every call has
 // returned.
-void runOnDevice(long long first, long long count, long long chunk, unsigned helpers,
+GPUSIM_API void runOnDevice(long long first, long long count, long long chunk, unsigned helpers,
                  const std::function<void(long long)>& body);
 
 // Lets a thread that waits for the device's work lend a hand: joins the oldest job that
 // still wants help and works on it until its calls run out. False when no job wants help.
-bool helpDevice();
+GPUSIM_API bool helpDevice();
 
 // Jobs posted so far: a waiting thread polls it for new work to help with.
 unsigned long long jobsPosted();
