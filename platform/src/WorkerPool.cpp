@@ -119,8 +119,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             job = jobWantingHelp();
             if (!job) return false;
-            ++job->helpersJoined;
-            job->helpersActive.fetch_add(1, std::memory_order_relaxed);
+            join(*job);
         }
         job->work();
         leave(*job);
@@ -131,6 +130,12 @@ public:
 
 private:
     WorkerPool() { claimDeviceCores(); }
+
+    // With the mutex held: a helper joins the job.
+    static void join(Job& job) {
+        ++job.helpersJoined;
+        job.helpersActive.fetch_add(1, std::memory_order_relaxed);
+    }
 
     // A helper is done with the job: the last one tells the job's thread. The job may be
     // gone once the count reaches zero, so only the pool is touched after.
@@ -186,10 +191,9 @@ private:
         bool slept = false;  // since the last job joined
         for (;;) {
             if (Job* job = jobWantingHelp()) {
-                ++job->helpersJoined;
+                join(*job);
                 if (slept) ++job->wokenJoined;
                 slept = false;
-                job->helpersActive.fetch_add(1, std::memory_order_relaxed);
                 lock.unlock();
                 job->work();
                 leave(*job);

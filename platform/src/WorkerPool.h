@@ -14,7 +14,7 @@ namespace gpusim {
 // thread and up to `helpers` of the device's workers. Returns when every call has
 // returned.
 GPUSIM_API void runOnDevice(long long first, long long count, long long chunk, unsigned helpers,
-                 const std::function<void(long long)>& body);
+                            const std::function<void(long long)>& body);
 
 // Lets a thread that waits for the device's work lend a hand: joins the oldest job that
 // still wants help and works on it until its calls run out. False when no job wants help.

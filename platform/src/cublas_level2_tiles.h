@@ -64,18 +64,6 @@ void runParts(int parts, F&& part) {
     runTiles(parts, static_cast<unsigned>(parts), std::forward<F>(part));
 }
 
-// Runs tile(t) for each of `tiles` tiles over `threads` of the device's threads. The
-// tiles are several per thread, so that a thread that joins late still finds work, and
-// the caller does not wait for one that took a large share late.
-template <class F>
-void runTilesOver(int tiles, int threads, F&& tile) {
-    if (tiles == 1 || threads == 1) {
-        for (long long t = 0; t < tiles; ++t) tile(t);
-        return;
-    }
-    runTiles(tiles, static_cast<unsigned>(threads), std::forward<F>(tile));
-}
-
 // y := beta y + the sum of the `parts` partial vectors of length n held one after the
 // other in partial, added in part order. beta = 0 leaves y unread.
 template <class T>
@@ -110,7 +98,7 @@ void tiledGemv(char letter, int m, int n, T alpha, const T* A, int lda, const T*
         const int tiles = std::min(parts * kTilesPerThread, n / kMinLevel2Part);
         const Cuts cuts{n, tiles};
         std::vector<T> partial(static_cast<std::size_t>(tiles) * m);
-        runTilesOver(tiles, parts, [&](long long p) {
+        runTiles(tiles, static_cast<unsigned>(parts), [&](long long p) {
             const int first = cuts.at(p), count = cuts.at(p + 1) - first;
             hostblas::gemv('N', m, count, alpha, at(A, lda, 0, first), lda, x + first, 1, T(0),
                            partial.data() + p * m, 1);
