@@ -21,6 +21,7 @@
 #include "syev/TridiagonalBlocks.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace vexa {
@@ -69,34 +70,61 @@ void moveColumns(int n, const std::vector<int>& to, T* V) {
     }
 }
 
-// The eigenvectors of the m eigenvalues w (device) of the tridiagonal (d, e) by inverse
-// iteration on the host, block by block over the blocks the tridiagonal splits into,
-// transformed back by Q (in A) into Z, whose first `columns` columns are cleared first;
-// failure indices into ifail. The selection is that of range, il and vl. Returns the
-// number of eigenvectors that did not converge.
+// A 1 x 1 block's eigenvalue is its diagonal entry, exactly; bisection leaves it anywhere
+// within its tolerance (a zero entry comes out as the underflow threshold). Each such
+// block's value in w (ascending; byBlock as orderByBlock gives it) becomes its entry, unless
+// that lies outside the window (vl, vu]; the values are then sorted again, byBlock.order
+// following them. Values of larger blocks keep their order, as inverse iteration needs it.
+template <class R>
+void exactSingleBlocks(char range, R vl, R vu, const R* d, const std::vector<int>& splits, std::vector<R>& w,
+                       BlockOrder& byBlock) {
+    const int m = int(w.size());
+    std::vector<int> owned(splits.size(), 0);
+    for (int b : byBlock.block) ++owned[std::size_t(b - 1)];
+    bool changed = false;
+    for (int p = 0; p < m; ++p) {
+        const std::size_t b = std::size_t(byBlock.block[std::size_t(p)] - 1);
+        const int first = b == 0 ? 0 : splits[b - 1];
+        if (splits[b] - first != 1 || owned[b] != 1) continue;
+        const R value = d[first];
+        if (range == 'V' && !(vl < value && value <= vu)) continue;
+        w[std::size_t(byBlock.order[std::size_t(p)])] = value;
+        changed = true;
+    }
+    if (!changed) return;
+    // position q of the sorted values takes the value at position from(q)
+    std::vector<int> from(std::size_t(m), 0), to(std::size_t(m), 0);
+    std::iota(from.begin(), from.end(), 0);
+    std::stable_sort(from.begin(), from.end(), [&](int a, int b) { return w[std::size_t(a)] < w[std::size_t(b)]; });
+    std::vector<R> sorted(std::size_t(m), R(0));
+    for (int q = 0; q < m; ++q) {
+        sorted[std::size_t(q)] = w[std::size_t(from[std::size_t(q)])];
+        to[std::size_t(from[std::size_t(q)])] = q;
+    }
+    w.swap(sorted);
+    for (int& position : byBlock.order) position = to[std::size_t(position)];
+}
+
+// The eigenvectors of the m ascending eigenvalues w of the tridiagonal (d, e), all on the
+// host, by inverse iteration block by block over the blocks `splits` of (d, e) as byBlock
+// assigns the values to them, transformed back by Q (in A) into Z, whose first `columns`
+// columns are cleared first; failure indices into ifail. Returns the number of
+// eigenvectors that did not converge.
 template <class T>
-int selectedEigenvectors(char range, int il, RealOf<T> vl, int n, int m, int columns, const T* A, int lda,
-                         const RealOf<T>* d, const RealOf<T>* e, const RealOf<T>* w, T* Z, int ldz, int* ifail) {
+int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const std::vector<RealOf<T>>& d,
+                         const std::vector<RealOf<T>>& e, const std::vector<RealOf<T>>& w,
+                         const std::vector<int>& splits, const BlockOrder& byBlock, T* Z, int ldz, int* ifail) {
     using R = RealOf<T>;
-    std::vector<R> wt(std::size_t(n), R(0)), dt(std::size_t(n), R(0)), et(std::size_t(n - 1), R(0));
     std::vector<T> Zt(qr::hostCount(n, n));
     std::vector<int> failures(std::size_t(n), 0);
-    cudalib::getVector<R>(n, wt.data(), w);
-    cudalib::getVector<R>(n, dt.data(), d);
-    cudalib::getVector<R>(n - 1, et.data(), e);
-    // the values in the order of the blocks that own them; `below` eigenvalues lie below
-    // the selection
-    const int below =
-        range == 'I' ? il - 1 : sturmCount(n, dt.data(), et.data(), vl, sturmPivotMinimum(n, et.data()));
-    const std::vector<int> splits = tridiagonalSplits(n, dt.data(), et.data());
-    const BlockOrder byBlock = orderByBlock(n, dt.data(), et.data(), splits, m, wt.data(), below);
+    // the values in the order of the blocks that own them
     std::vector<R> ordered(std::size_t(n), R(0));
-    for (int p = 0; p < m; ++p) ordered[std::size_t(p)] = wt[std::size_t(byBlock.order[std::size_t(p)])];
+    for (int p = 0; p < m; ++p) ordered[std::size_t(p)] = w[std::size_t(byBlock.order[std::size_t(p)])];
     std::vector<int> isplit(std::size_t(n), n);
     std::copy(splits.begin(), splits.end(), isplit.begin());
     int unconverged = 0;
     try {
-        hostStein<T>(n, dt.data(), et.data(), m, ordered.data(), byBlock.block.data(), isplit.data(), Zt.data(), n,
+        hostStein<T>(n, d.data(), e.data(), m, ordered.data(), byBlock.block.data(), isplit.data(), Zt.data(), n,
                      failures.data());
     } catch (const InfoException& failure) {
         if (failure.info() <= 0) throw;
@@ -164,10 +192,31 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
     auto isplit = cudalib::DeviceBufferPool<int>::acquire(n);
     int nsplit = 0;
     stebz<R>(range, 'E', n, vl, vu, il, iu, abstol, d.data(), e.data(), m, &nsplit, w, iblock.data(), isplit.data());
-    if (!vectors || *m == 0) return;
+    if (*m == 0) return;
+
+    // The blocks (d, e) splits into; which of them own which values is needed for inverse
+    // iteration, and for the exact values of 1 x 1 blocks.
+    std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n - 1), R(0)), wt(std::size_t(*m), R(0));
+    cudalib::getVector<R>(n, dt.data(), d.data());
+    cudalib::getVector<R>(n - 1, et.data(), e.data());
+    const std::vector<int> splits = tridiagonalSplits(n, dt.data(), et.data());
+    bool singleBlocks = false;
+    for (std::size_t b = 0; b < splits.size(); ++b) singleBlocks |= splits[b] - (b == 0 ? 0 : splits[b - 1]) == 1;
+    if (!vectors && !singleBlocks) return;
+    cudalib::getVector<R>(*m, wt.data(), w);
+    // the number of eigenvalues below the selected ones
+    const int below = range == 'I'   ? il - 1
+                      : range == 'V' ? sturmCount(n, dt.data(), et.data(), vl, sturmPivotMinimum(n, et.data()))
+                                     : 0;
+    BlockOrder byBlock = orderByBlock(n, dt.data(), et.data(), splits, *m, wt.data(), below);
+    if (singleBlocks) {
+        exactSingleBlocks(range, vl, vu, dt.data(), splits, wt, byBlock);
+        cudalib::setVector<R>(*m, w, wt.data());
+    }
+    if (!vectors) return;
     const int columns = range == 'I' ? iu - il + 1 : n;
     const int unconverged =
-        selectedEigenvectors<T>(range, il, vl, n, *m, columns, A, lda, d.data(), e.data(), w, Z, ldz, ifail);
+        selectedEigenvectors<T>(n, *m, columns, A, lda, dt, et, wt, splits, byBlock, Z, ldz, ifail);
     if (unconverged > 0) throwDataError(unconverged);
 }
 

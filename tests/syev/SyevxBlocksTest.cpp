@@ -1,11 +1,12 @@
 // syevx/heevx with eigenvectors where the tridiagonal form splits into blocks (the zero
 // matrix, diagonal, block-diagonal and graded matrices) and on repeated and clustered
 // eigenvalues: index ranges and value windows against the host xSYEVX/xHEEVX, checked
-// by eigenvalues, residual and orthogonality.
+// by eigenvalues, residual and orthogonality; the exact eigenvalues of 1 x 1 blocks.
 #include "syev/SyevTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 
 namespace syevtest {
 namespace {
@@ -134,6 +135,57 @@ TYPED_TEST(SyevxBlocksTest, SplitTridiagonalsAgreeWithTheHost) {
                     runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
                 expectSelectedPairs(got, f.a, std::vector<R>(want.w.begin(), want.w.begin() + want.m), n, columns);
             }
+    }
+}
+
+// A matrix whose tridiagonal form splits into 1 x 1 blocks has its diagonal entries as
+// eigenvalues, exactly: with a positive abstol (here 2 safmin, where a bisection would stop
+// at the underflow threshold) a zero entry still gives 0, whatever the selection, with
+// eigenvectors orthonormal and the residual small. In both forms, with and without
+// eigenvectors.
+TYPED_TEST(SyevxBlocksTest, OneByOneBlocksGiveTheirDiagonalEntriesExactly) {
+    using T = TypeParam;
+    using R = Real<T>;
+    const R abstol = 2 * std::numeric_limits<R>::min();
+    const struct {
+        const char* name;
+        Matrix<T> a;
+        std::vector<double> sorted;  // the diagonal in ascending order
+    } cases[] = {
+        {"zero, n = 5", zeroMatrix<T>(5), {0, 0, 0, 0, 0}},
+        {"diagonal with a zero entry", diagonalMatrix<T>({3, -1.5, 0, 0.25, -4, 7}), {-4, -1.5, 0, 0.25, 3, 7}},
+    };
+    for (const auto& c : cases) {
+        const int n = c.a.rows;
+        // all, an index range around the zero, and a window holding the zero and what
+        // lies above it
+        const Selection selections[] = {
+            {'A', 0, 0, 0, 0}, {'I', 0, 0, 2, n - 1}, {'I', 0, 0, 1, n}, {'V', -1, 0.5, 0, 0}, {'V', -5, 10, 0, 0}};
+        for (const Selection& s : selections)
+            for (char jobz : {'V', 'N'})
+                for (bool device : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << c.name << ": range " << s.range << " (" << s.vl << ", "
+                                                    << s.vu << "] " << s.il << ":" << s.iu << " jobz " << jobz
+                                                    << (device ? " device" : " host"));
+                    std::vector<R> want;
+                    for (std::size_t i = 0; i < c.sorted.size(); ++i) {
+                        const bool taken = s.range == 'A' ||
+                                           (s.range == 'I' && int(i) + 1 >= s.il && int(i) + 1 <= s.iu) ||
+                                           (s.range == 'V' && s.vl < c.sorted[i] && c.sorted[i] <= s.vu);
+                        if (taken) want.push_back(R(c.sorted[i]));
+                    }
+                    const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
+                    const Selected<T> got = runSyevx<T>(device, jobz, s.range, 'L', c.a, n, R(s.vl), R(s.vu), s.il,
+                                                        s.iu, columns, abstol);
+                    ASSERT_EQ(got.status, vexaNoError);
+                    ASSERT_EQ(got.m, int(want.size()));
+                    for (int j = 0; j < got.m; ++j)
+                        EXPECT_EQ(got.w[std::size_t(j)], want[std::size_t(j)]) << "w(" << j + 1 << ")";
+                    if (jobz == 'V') {
+                        EXPECT_LT(eigenResidual(c.a, got.z, got.w, n, got.m), 10.0);
+                        EXPECT_LT(orthogonality(got.z, n, got.m), 10.0);
+                    }
+                }
     }
 }
 
