@@ -1,8 +1,9 @@
-# The reference manual (target docs, when Doxygen is found): HTML under
+# The reference manual (target docs, when Doxygen and Perl are found): HTML under
 # <build>/docs/html and section-3 man pages under <build>/docs/man/man3, installed to
 # share/doc/vexa/html and share/man/man3 when they have been built.
 find_package(Doxygen QUIET)
-if(NOT DOXYGEN_FOUND)
+find_package(Perl QUIET)
+if(NOT DOXYGEN_FOUND OR NOT PERL_FOUND)
   return()
 endif()
 
@@ -38,6 +39,9 @@ add_custom_target(docs
                   # The complex types' members get no man pages of their own: names as short
                   # as re and im would stand for far more than them in man3.
                   COMMAND ${CMAKE_COMMAND} -E rm -f ${VEXA_DOCS_DIR}/man/man3/re.3 ${VEXA_DOCS_DIR}/man/man3/im.3
+                  # Lines troff would take for control lines, and backslashes in code blocks,
+                  # escaped (see the script).
+                  COMMAND ${PERL_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/fix-man-pages.pl ${VEXA_DOCS_DIR}/man/man3
                   WORKING_DIRECTORY ${VEXA_DOCS_DIR}
                   COMMENT "Building the reference manual (HTML and man pages)"
                   VERBATIM)

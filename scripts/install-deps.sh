@@ -2,7 +2,7 @@
 # Installs the build and test dependencies from Debian's packages when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ gfortran libopenblas-dev libboost-dev libboost-thread-dev
-          libgtest-dev libgmock-dev libbenchmark-dev pkg-config doxygen)
+          libgtest-dev libgmock-dev libbenchmark-dev pkg-config doxygen groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

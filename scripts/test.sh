@@ -7,7 +7,8 @@
 #            such as the fault sweep, which runs once under each);
 #   install  install, and a consumer program built against the installed package (CMake,
 #            pkg-config); the man pages too when the docs stage ran;
-#   docs     the reference manual (HTML and man pages), any Doxygen warning failing it;
+#   docs     the reference manual (HTML and man pages), any Doxygen warning failing it,
+#            or a man page that troff warns about or renders with a line lost;
 #   asan     tests under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   tsan     tests under ThreadSanitizer (label "device": every folder whose tests run
 #            device work on the executor's threads).
@@ -93,11 +94,39 @@ stage_release() {
 }
 
 # The reference manual (HTML and man pages); any Doxygen warning, such as an undocumented
-# function or argument, fails it. Runs before install, which then checks the man pages.
+# function or argument, fails it, and so does any troff warning on a man page, or a line
+# lost on one (see check_man_pages). Runs before install, which then checks the man pages.
 stage_docs() {
   configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
   cmake --build build --target docs
+  check_man_pages build/docs/man
 }
+
+# Renders every man page: a troff warning fails, and so does a line of the header's
+# documentation missing from the rendered page of its group, of those troff would take for
+# control lines if they began a line of a page: the status texts, and lines that open
+# (after a list's dash) with a quote or a dot. Doxygen writes double quotes as apostrophes.
+check_man_pages() {  # folder holding man3; the pages' .so links are relative to it
+  local dir=$1 page warnings group line missing=0
+  local -A text=()
+  warnings=$(cd "$dir" && for page in man3/*.3; do groff -man -ww -z "$page" 2>&1; done)
+  if [ -n "$warnings" ]; then
+    echo "$warnings" >&2
+    echo "troff warnings on the man pages" >&2
+    return 1
+  fi
+  while IFS=$'\t' read -r group line; do
+    # one line per paragraph, spaces collapsed, no hyphenation
+    [ -n "${text[$group]+set}" ] ||
+      text[$group]=$(cd "$dir" && groff -man -Tascii -P-cbou -rLL=10000n -rHY=0 "man3/$group.3" | tr -s ' ')
+    grep -qF -- "$line" <<<"${text[$group]}" || { echo "lost on $group(3): $line" >&2; missing=1; }
+  done < <(awk '/\\defgroup / { group = $3 }
+                /\/\*\*< *"/ { match($0, /"[^"]*"/); print group "\t" substr($0, RSTART, RLENGTH) }
+                /^ \* (- )?[\047".]/ { sub(/^ \* (- )?/, ""); print group "\t" $0 }' include/vexa.h |
+           tr '"' "'" | tr -s ' ')
+  return $missing
+}
+
 
 stage_install() {
   local prefix=$PWD/build/prefix
@@ -110,6 +139,10 @@ stage_install() {
       [ -f "$prefix/share/man/man3/$f.3" ] || { echo "man page $f.3 not installed" >&2; exit 1; }
     done
     [ -f "$prefix/share/doc/vexa/html/index.html" ] || { echo "HTML manual not installed" >&2; exit 1; }
+    # and no macro of the header has one
+    for f in $(sed -n 's/^#define \([A-Za-z0-9_]*\).*/\1/p' include/vexa.h); do
+      [ ! -f "$prefix/share/man/man3/$f.3" ] || { echo "man page $f.3 installed" >&2; exit 1; }
+    done
   fi
   cmake -S examples/consumer -B build/consumer -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build build/consumer
