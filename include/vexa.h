@@ -306,6 +306,9 @@ VEXA_API vexaStatus vexaGetErrorInfoString(vexaStatus status, int info, char* bu
  *
  * op(X) is X, X^T or X^H as transa or transb is 'N', 'T' or 'C'; op(A) is m x k, op(B)
  * k x n and C m x n. With beta zero C is not read; with k zero C is only scaled by beta.
+ * With alpha zero C is only scaled by beta too: the device form leaves A and B unread, and
+ * in either form their values (NaN or Inf included) do not reach C. The host form still
+ * copies A and B to the GPU, and neither may be null while k is positive.
  *
  * Argument checks, in this order, with the error info a failure gives:
  * - transa not 'N', 'T' or 'C': -1

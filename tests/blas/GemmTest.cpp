@@ -129,6 +129,38 @@ TYPED_TEST(GemmResults, EmptyProducts) {
     }
 }
 
+// alpha = 0 gives C := beta C in both forms, the values of A and B unused: NaN and Inf there
+// do not reach C; with beta zero too, C becomes zero.
+TYPED_TEST(GemmResults, ZeroAlphaLeavesTheValuesOfAAndBUnused) {
+    using T = TypeParam;
+    const int m = 37, n = 29, k = 41;
+    const double nan = std::nan(""), inf = INFINITY;
+    Matrix<T> a(m, k, m, 3), b(n, k, n, 4);
+    for (T& x : a.values) x = makeElement<T>(nan, inf);
+    for (T& x : b.values) x = makeElement<T>(-inf, nan);
+    const Matrix<T> c0(m, n, m, 5);
+    for (bool device : {false, true})
+        for (const T beta : {sampleBeta<T>(), T(0)}) {
+            SCOPED_TRACE(testing::Message() << (device ? "device" : "host") << (beta == T(0) ? ", beta 0" : ""));
+            Matrix<T> c = c0;
+            if (device) {
+                DeviceMatrix<T> dA(a), dB(b), dC(c0);
+                ASSERT_EQ(exportedGemm(true, 'N', 'T', m, n, k, T(0), dA.data(), dA.ld(), dB.data(), dB.ld(), beta,
+                                       dC.data(), dC.ld()),
+                          vexaNoError);
+                c = dC.download(m, n);
+            } else {
+                ASSERT_EQ(exportedGemm(false, 'N', 'T', m, n, k, T(0), a.data(), a.ld, b.data(), b.ld, beta, c.data(),
+                                       c.ld),
+                          vexaNoError);
+            }
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < m; ++i)
+                    EXPECT_LE(vexa::absValue(c(i, j) - beta * c0(i, j)), 4 * eps<T>() * vexa::absValue(c0(i, j)))
+                        << i << "," << j;
+        }
+}
+
 // ---- Split of very large operands, with a small limit -----------------------------------------
 
 // The split logic exercised on small matrices: the limit 13824 (2^9 3^3) divides like the
