@@ -331,6 +331,13 @@ VEXA_API vexaStatus vexaGetErrorInfoString(vexaStatus status, int info, char* bu
  * **Device form.** A, B and C in GPU memory. Large products are split into several device
  * BLAS calls; no work memory is taken.
  *
+ * **Example.** C := A B for two 3 x 3 matrices in host memory, column-major:
+ * @code{.c}
+ * float a[9] = {4, 1, 0, 1, 4, 1, 0, 1, 4}, b[9] = {1, 0, 0, 0, 2, 0, 0, 0, 3}, c[9];
+ * vexaStatus status = vexaSgemm('N', 'N', 3, 3, 3, 1.0f, a, 3, b, 3, 0.0f, c, 3);
+ * if (status != vexaNoError) printf("sgemm: %s\n", vexaGetStatusString(status));
+ * @endcode
+ *
  * @{
  */
 /**
@@ -1324,6 +1331,14 @@ VEXA_API vexaStatus vexaDeviceZtrsm(char side, char uplo, char transa, char diag
  * matrices of order above 512 are factored in transposed form, which takes a device work
  * array of n nb elements besides the page-locked buffer.
  *
+ * **Example.** The LU factorisation of a 3 x 3 matrix in host memory:
+ * @code{.c}
+ * float a[9] = {2, 4, 2, 1, 3, 5, 1, 1, 7};
+ * int ipiv[3];
+ * vexaStatus status = vexaSgetrf(3, 3, a, 3, ipiv);
+ * if (status == vexaDataError) printf("zero pivot in column %d\n", vexaGetErrorInfo());
+ * @endcode
+ *
  * @{
  */
 /**
@@ -1386,6 +1401,14 @@ VEXA_API vexaStatus vexaDeviceCgetrf(int m, int n, vexaFloatComplex* a, int lda,
  * **Device form.** A, ipiv (n ints) and B in GPU memory. The factorisation takes what
  * getrf takes (a page-locked panel buffer, and for n above 512 a device work array); the
  * solve takes a small host copy of the pivots.
+ *
+ * **Example.** A x = b for a 3 x 3 matrix in host memory; x = (1, 1, 1) overwrites b:
+ * @code{.c}
+ * float a[9] = {4, 1, 0, 1, 4, 1, 0, 1, 4}, b[3] = {5, 6, 5};
+ * int ipiv[3];
+ * vexaStatus status = vexaSgesv(3, 1, a, 3, ipiv, b, 3);
+ * if (status != vexaNoError) printf("sgesv: %s (info %d)\n", vexaGetStatusString(status), vexaGetErrorInfo());
+ * @endcode
  *
  * @{
  */
@@ -1451,6 +1474,13 @@ VEXA_API vexaStatus vexaDeviceCgesv(int n, int nrhs, vexaFloatComplex* a, int ld
  * a page-locked buffer of m nb elements while the GPU applies their block reflectors to the
  * rest; the last columns are factored on the host in ordinary host memory. Work arrays of
  * about (m + n + 2 nb) nb elements come from the calling thread's buffer pool.
+ *
+ * **Example.** The QR factorisation of a 4 x 3 matrix in host memory:
+ * @code{.c}
+ * float a[12] = {1, 1, 1, 1, 0, 1, 2, 3, 0, 1, 4, 9}, tau[3];
+ * vexaStatus status = vexaSgeqrf(4, 3, a, 4, tau);
+ * if (status == vexaNoError) printf("R(1, 1) = %g\n", a[0]);
+ * @endcode
  *
  * @{
  */
@@ -1530,6 +1560,14 @@ VEXA_API vexaStatus vexaDeviceCgeqrf(int m, int n, vexaFloatComplex* a, int lda,
  * factorisation) takes, and the scalar factors of the reflectors and the block reflectors'
  * factors from the calling thread's buffer pool.
  *
+ * **Example.** The least-squares line x1 + x2 t through four points (t, y), in host memory; b holds y
+ * on entry, x1 and x2 in its first two elements on return:
+ * @code{.c}
+ * float a[8] = {1, 1, 1, 1, 0, 1, 2, 3}, b[4] = {1, 3, 4, 6};
+ * vexaStatus status = vexaSgels('N', 4, 2, 1, a, 4, b, 4);
+ * if (status == vexaNoError) printf("y = %g + %g t\n", b[0], b[1]);
+ * @endcode
+ *
  * @{
  */
 /**
@@ -1604,6 +1642,13 @@ VEXA_API vexaStatus vexaDeviceCgels(char trans, int m, int n, int nrhs, vexaFloa
  * **Device form.** All arrays in GPU memory, vectors with unit stride. The scalar factors
  * of both factorisations and the block reflectors' factors come from the calling thread's
  * buffer pool.
+ *
+ * **Example.** x closest to c in the 2-norm (A = I, 3 x 3) subject to x1 + x2 + x3 = 1, in host memory:
+ * @code{.c}
+ * float a[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, b[3] = {1, 1, 1}, c[3] = {1, 2, 3}, d[1] = {1}, x[3];
+ * vexaStatus status = vexaSgglse(3, 3, 1, a, 3, b, 1, c, d, x);
+ * if (status == vexaNoError) printf("x = (%g, %g, %g)\n", x[0], x[1], x[2]);
+ * @endcode
  *
  * @{
  */
@@ -1697,6 +1742,14 @@ VEXA_API vexaStatus vexaDeviceCgglse(int m, int n, int p, vexaFloatComplex* a, i
  * the vectors are formed and multiplied on the GPU. Work
  * arrays (up to two of about m n or n n elements, and vectors of min(m, n) elements) come
  * from the calling thread's buffer pool.
+ *
+ * **Example.** The singular values and the leading singular vectors (jobu and jobvt 'S') of a 4 x 3
+ * matrix in host memory:
+ * @code{.c}
+ * float a[12] = {1, 1, 1, 1, 0, 1, 2, 3, 0, 1, 4, 9}, s[3], u[12], vt[9];
+ * vexaStatus status = vexaSgesvd('S', 'S', 4, 3, a, 4, s, u, 4, vt, 3);
+ * if (status == vexaNoError) printf("largest singular value %g\n", s[0]);
+ * @endcode
  *
  * @{
  */

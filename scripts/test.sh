@@ -8,7 +8,8 @@
 #   install  install, and a consumer program built against the installed package (CMake,
 #            pkg-config); the man pages too when the docs stage ran;
 #   docs     the reference manual (HTML and man pages), any Doxygen warning failing it,
-#            or a man page that troff warns about or renders with a line lost;
+#            or a man page that troff warns about or renders with a line lost; the
+#            examples on the routines' pages compiled;
 #   asan     tests under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   tsan     tests under ThreadSanitizer (label "device": every folder whose tests run
 #            device work on the executor's threads).
@@ -95,11 +96,13 @@ stage_release() {
 
 # The reference manual (HTML and man pages); any Doxygen warning, such as an undocumented
 # function or argument, fails it, and so does any troff warning on a man page, or a line
-# lost on one (see check_man_pages). Runs before install, which then checks the man pages.
+# lost on one (see check_man_pages). The examples on the routines' pages are compiled.
+# Runs before install, which then checks the man pages.
 stage_docs() {
   configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PWD/build/prefix"
   cmake --build build --target docs
   check_man_pages build/docs/man
+  compile_examples build/docs/examples
 }
 
 # Renders every man page: a troff warning fails, and so does a line of the header's
@@ -127,6 +130,28 @@ check_man_pages() {  # folder holding man3; the pages' .so links are relative to
   return $missing
 }
 
+# Each @code block of the header, as the body of a C function, compiled against it (C99);
+# each main routine's page has one.
+compile_examples() {  # folder for the sources
+  local dir=$1 name file
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  awk -v dir="$dir" '
+    /\\defgroup / { group = $3 }
+    /^ \* @endcode/ { print "}" > file; close(file); code = 0; next }
+    code { sub(/^ \*( |$)/, ""); print > file; next }
+    /^ \* @code/ {
+      file = dir "/" group "-" (++count[group]) ".c"
+      printf "#include <stdio.h>\n#include \"vexa.h\"\nvoid example(void);\nvoid example(void) {\n" > file
+      code = 1
+    }' include/vexa.h
+  for name in gemm getrf gesv geqrf gels gglse gesvd; do
+    [ -f "$dir/vexa_$name-1.c" ] || { echo "no example on the $name page" >&2; return 1; }
+  done
+  for file in "$dir"/*.c; do
+    cc -std=c99 -pedantic -Wall -Wextra -Werror -Iinclude -c "$file" -o "${file%.c}.o"
+  done
+}
 
 stage_install() {
   local prefix=$PWD/build/prefix
