@@ -1,6 +1,7 @@
 // Streams, the executors, and the waits of the runtime.
 #include "Executor.h"
 
+#include "DeviceFaults.h"
 #include "Devices.h"
 #include "Spin.h"
 #include "ThreadState.h"
@@ -105,7 +106,7 @@ void runQueued(cudaStream_t stream, bool all) {
     std::lock_guard<std::recursive_mutex> lock(s.running);
     std::function<void()> work;
     while (takeNext(stream, all, work)) {
-        work();
+        runGuarded(work);
         s.queued.fetch_sub(1);
     }
 }
@@ -174,7 +175,7 @@ void serve(ExecutorState& s, StreamQueue* q) {
             Task task = std::move(q->tasks.front());
             q->tasks.pop_front();
             lock.unlock();
-            task.work();
+            runGuarded(task.work);
             task = Task();  // releases what the work held, outside the lock
             lock.lock();
             finishItem(s, *q);
@@ -363,7 +364,7 @@ void submit(cudaStream_t stream, std::function<void()> work) {
         return;
     }
     beforeImmediate(stream);
-    work();
+    runGuarded(work);
 }
 
 }  // namespace gpusim
@@ -403,7 +404,7 @@ cudaError_t cudaStreamSynchronize(cudaStream_t stream) {
         finishAll();
     else
         finishStream(stream);
-    return cudaSuccess;
+    return fail(takeDeviceFault());
 }
 
 // "Not ready" is an answer, not a failure: it is not left pending.
@@ -415,7 +416,7 @@ cudaError_t cudaStreamQuery(cudaStream_t stream) {
 cudaError_t cudaThreadSynchronize(void) {
     if (cudaError_t e = useDevice()) return fail(e);
     finishAll();
-    return cudaSuccess;
+    return fail(takeDeviceFault());
 }
 
 // Ends the thread's use of its device: queued work is finished, the pending error and

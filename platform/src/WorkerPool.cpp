@@ -1,5 +1,6 @@
 #include "WorkerPool.h"
 
+#include "DeviceFaults.h"
 #include "Spin.h"
 #include "cublas_host_blas.h"
 
@@ -33,13 +34,16 @@ struct Job {
     unsigned helpersJoined = 0;              // guarded by the pool's mutex
     std::atomic<unsigned> helpersActive{0};  // joined and not yet done
 
-    // Runs chunks until none is left.
+    // Runs chunks until none is left. A call that throws ends the share-out.
     void work() {
         for (;;) {
             const long long first = next.fetch_add(chunk, std::memory_order_relaxed);
             if (first >= count) return;
             const long long last = std::min(count, first + chunk);
-            for (long long i = first; i < last; ++i) (*body)(i);
+            if (!runGuarded([&] {
+                    for (long long i = first; i < last; ++i) (*body)(i);
+                }))
+                next.store(count, std::memory_order_relaxed);
         }
     }
     bool wantsHelp() const { return helpersJoined < helpersWanted && next.load(std::memory_order_relaxed) < count; }

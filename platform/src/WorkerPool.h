@@ -12,7 +12,8 @@ namespace gpusim {
 
 // Runs body(i) for every i in [first, count), handed out `chunk` at a time, on the calling
 // thread and up to `helpers` of the device's workers. Returns when every call has
-// returned.
+// returned. A call that throws is recorded as a fault of the device (DeviceFaults.h) and
+// ends the share-out: calls not yet handed out are skipped.
 GPUSIM_API void runOnDevice(long long first, long long count, long long chunk, unsigned helpers,
                             const std::function<void(long long)>& body);
 
