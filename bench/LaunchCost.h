@@ -77,7 +77,7 @@ inline void emptyLaunchSync() {
     cudaThreadSynchronize();
 }
 
-inline unsigned parallelBlocks() { return 1 + 4 * (gpusim::control::deviceThreads() + 1); }
+inline unsigned parallelBlocks() { return 1 + 4 * gpusim::control::deviceThreads(); }
 inline double parallelIdealMicros() { return 5 * kBlockMicros; }
 inline void parallelLaunchSync() {
     launch(gpusim::kernelKey<&busyKernel>(), parallelBlocks(), kBlockMicros);

@@ -26,12 +26,11 @@ void runBlocks(BlockRunner runner, const unsigned char* args, const LaunchShape&
         runner(args, shape, idx);
     };
     if (blocks <= 0) return;
-    if (blocks > 1) launchStarts();
     const auto start = std::chrono::steady_clock::now();
     run(0);
     const double first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double work = first * static_cast<double>(blocks - 1);
-    const long long threads = std::min<long long>(threadsWithWaiterFor(work, kSerialSeconds), blocks - 1);
+    const long long threads = std::min<long long>(threadsFor(work, kSerialSeconds), blocks - 1);
     if (threads < 2) {
         for (long long b = 1; b < blocks; ++b) run(b);
         return;

@@ -3,6 +3,7 @@
 #include "gpusim_cublas_control.h"
 
 #include "AddressSpace.h"
+#include "DeviceFaults.h"
 #include "WorkerPool.h"
 #include "ControlState.h"
 #include "Devices.h"
@@ -164,6 +165,7 @@ void reset() {
     for (auto& n : c.copies) n = 0;
     for (auto& n : c.bytes) n = 0;
     resetLaunchCounts();
+    takeDeviceFault();
     ThreadState& t = threadState();
     t.pending = cudaSuccess;
     t.depth = 0;

@@ -3,6 +3,7 @@
 #include "AddressSpace.h"
 #include "BlockExecution.h"
 #include "ControlState.h"
+#include "DeviceFaults.h"
 #include "Devices.h"
 #include "Executor.h"
 #include "KernelRegistry.h"
@@ -96,7 +97,7 @@ cudaError_t launch(const void* key) {
         enqueue(c.stream, [runner, shape, args = std::move(args)] { runBlocks(runner, args.data(), shape); });
     } else {
         beforeImmediate(c.stream);
-        runBlocks(k->runBlock, c.args, shape);
+        runGuarded([&] { runBlocks(k->runBlock, c.args, shape); });
     }
     return cudaSuccess;
 }

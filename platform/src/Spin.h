@@ -1,6 +1,7 @@
 // Bounded busy waiting: a thread that expects what it waits for within microseconds
 // polls for it instead of sleeping, which would cost a trip through the scheduler on
-// both sides, and sleeps only once the bound has passed.
+// both sides, and sleeps only once the bound has passed. The platform's polling bounds
+// are all here.
 #ifndef GPUSIM_SPIN_H
 #define GPUSIM_SPIN_H
 
@@ -9,6 +10,18 @@
 #include <utility>
 
 namespace gpusim {
+
+// A stream's thread with nothing to do polls this long for new work before it sleeps, and
+// a thread waiting for stream work to be done polls this long before it sleeps: a launch
+// and the synchronisation after it then cost no trip through the scheduler. Kept short:
+// on a machine with more runnable threads than cores a poller only delays the thread it
+// waits for.
+constexpr double kStreamPollMicros = 10;
+// A launching thread, done with its own share of a job, polls this long for the device's
+// workers to finish theirs (they are on their last chunk) before it sleeps.
+constexpr double kJoinPollMicros = 100;
+// A poller gives up after this long unless the peer it waits for shows itself running.
+constexpr double kPollGraceMicros = 5;
 
 // Tells the core the thread is polling (lets a sibling hyperthread run meanwhile).
 inline void cpuRelax() {
@@ -19,32 +32,13 @@ inline void cpuRelax() {
 #endif
 }
 
-// What a poller does while it polls.
-enum class Poll {
-    // Keeps its core: for a thread that waits for a peer known to be running. A peer it
-    // has just woken is often queued on the poller's own core (the scheduler places a
-    // woken thread near its waker), and could not run while it polls: such a poller
-    // passes `peerRunning`, and gives up once the peer has not shown itself running
-    // within the first microseconds.
-    KeepCore,
-    // Yields its core between polls once the first microseconds have passed: for an idle
-    // thread that polls for work in case some comes, which must not hold up the thread
-    // that would issue it. Gives up once a yield has handed the core to another thread
-    // for long: the machine then has more runnable threads than cores, where a poller
-    // only loses its turn (a sleeper that is woken gets the core back sooner).
-    YieldCore,
-};
-
-// Polling without yielding the core, or without a sign that the peer runs, lasts at
-// most this long.
-constexpr double kPollGraceMicros = 5;
-// A yield that returns later than this has let another thread run on the core.
-constexpr double kBusyYieldMicros = 20;
-
-// Polls done() for up to `micros` microseconds; true as soon as it holds, false when the
-// time is up first (or, keeping the core, when the peer is not running after the grace).
+// Polls done() for up to `micros` microseconds, keeping the core; true as soon as it
+// holds, false when the time is up first or when, after the grace, peerRunning() says the
+// peer is not running. A peer the poller has just woken is often queued on the poller's
+// own core (the scheduler places a woken thread near its waker) and could not run while
+// it polls.
 template <class Done, class PeerRunning>
-bool spinUntil(Done&& done, double micros, Poll poll, PeerRunning&& peerRunning) {
+bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
     if (done()) return true;
     if (micros <= 0) return false;
     using Clock = std::chrono::steady_clock;
@@ -53,7 +47,6 @@ bool spinUntil(Done&& done, double micros, Poll poll, PeerRunning&& peerRunning)
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(us));
     };
     const auto end = start + toDuration(micros), graceEnd = start + toDuration(kPollGraceMicros);
-    const auto busyYield = toDuration(kBusyYieldMicros);
     for (;;) {
         // The clock is read once per 32 polls: a read costs about as much as the polls.
         for (int i = 0; i < 32; ++i) {
@@ -62,18 +55,14 @@ bool spinUntil(Done&& done, double micros, Poll poll, PeerRunning&& peerRunning)
         }
         const auto now = Clock::now();
         if (now >= end) return false;
-        if (now < graceEnd) continue;
-        if (poll == Poll::YieldCore) {
-            std::this_thread::yield();
-            if (Clock::now() - now > busyYield) return done();
-        } else if (!peerRunning())
-            return false;
+        if (now >= graceEnd && !peerRunning()) return false;
     }
 }
 
+// The same for a peer known to be running.
 template <class Done>
-bool spinUntil(Done&& done, double micros, Poll poll) {
-    return spinUntil(std::forward<Done>(done), micros, poll, [] { return true; });
+bool spinUntil(Done&& done, double micros) {
+    return spinUntil(std::forward<Done>(done), micros, [] { return true; });
 }
 
 }  // namespace gpusim

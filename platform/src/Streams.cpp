@@ -1,10 +1,10 @@
 // Streams, the executors, and the waits of the runtime.
 #include "Executor.h"
 
+#include "DeviceFaults.h"
 #include "Devices.h"
 #include "Spin.h"
 #include "ThreadState.h"
-#include "WorkerPool.h"
 #include "internal.h"
 
 #include <algorithm>
@@ -65,17 +65,6 @@ struct StreamQueue {
     static constexpr unsigned long long kNobodyWatches = ~0ULL;
 };
 
-// A stream's thread with nothing to do polls this long for new work before it sleeps, and
-// a thread waiting for work to be done polls this long before it sleeps: a launch and the
-// synchronisation after it then cost no trip through the scheduler. Kept short: on a
-// machine with more runnable threads than cores a poller only delays the thread it
-// waits for.
-constexpr double kStreamSpinMicros = 10;
-// A thread waiting for stream work that has begun helping with the device's jobs polls
-// this long for the next job (or the end of its wait) before it sleeps: the jobs of one
-// stream follow each other within microseconds, a serial step may take much longer.
-constexpr double kHelperSpinMicros = 200;
-
 struct ExecutorState {
     std::atomic<int> mode{static_cast<int>(defaultExecutorMode())};
     std::atomic<std::size_t> queued{0};
@@ -117,7 +106,7 @@ void runQueued(cudaStream_t stream, bool all) {
     std::lock_guard<std::recursive_mutex> lock(s.running);
     std::function<void()> work;
     while (takeNext(stream, all, work)) {
-        work();
+        runGuarded(work);
         s.queued.fetch_sub(1);
     }
 }
@@ -186,7 +175,7 @@ void serve(ExecutorState& s, StreamQueue* q) {
             Task task = std::move(q->tasks.front());
             q->tasks.pop_front();
             lock.unlock();
-            task.work();
+            runGuarded(task.work);
             task = Task();  // releases what the work held, outside the lock
             lock.lock();
             finishItem(s, *q);
@@ -198,8 +187,8 @@ void serve(ExecutorState& s, StreamQueue* q) {
         lock.unlock();
         // Polling is worth it while the threads that issue work run: not when one this
         // thread has just woken has yet to get a core (perhaps this one).
-        spinUntil([&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamSpinMicros,
-                  Poll::KeepCore, [&] { return s.sleepingWaiters.load(std::memory_order_relaxed) == 0; });
+        spinUntil([&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamPollMicros,
+                  [&] { return s.sleepingWaiters.load(std::memory_order_relaxed) == 0; });
         lock.lock();
         if (q->tasks.empty() && !q->stop) {
             q->sleeping.store(true, std::memory_order_relaxed);
@@ -244,23 +233,9 @@ void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     if (sleeper) sleeper->wake.notify_one();
 }
 
-// Until the targets are reached, helps with the device's jobs and polls for the next:
-// the waiting thread's core serves the device meanwhile, and the thread sees the end of
-// its wait at once. False when no job has come for a while.
-bool helpUntil(const Targets& targets) {
-    for (;;) {
-        if (reachedAll(targets)) return true;
-        if (helpDevice()) continue;
-        const unsigned long long seen = jobsPosted();
-        if (!spinUntil([&] { return reachedAll(targets) || jobsPosted() != seen; }, kHelperSpinMicros,
-                       Poll::YieldCore))
-            return reachedAll(targets);
-    }
-}
-
 // Waits until the work issued so far on `stream` (on every stream when all is set) is
-// done: polls for a while, helps with the device's jobs while they come, then sleeps
-// until the last of it is done.
+// done: polls for a while, then sleeps until the last of it is done. The waiting thread
+// runs none of the device's work: its wait ends as soon as what it waits for is done.
 void waitConcurrent(cudaStream_t stream, bool all) {
     ExecutorState& s = state();
     Targets targets;
@@ -278,8 +253,7 @@ void waitConcurrent(cudaStream_t stream, bool all) {
         return true;
     };
     if (targets.empty() ||
-        spinUntil([&] { return reachedAll(targets); }, kStreamSpinMicros, Poll::KeepCore, streamsRunning) ||
-        helpUntil(targets))
+        spinUntil([&] { return reachedAll(targets); }, kStreamPollMicros, streamsRunning))
         return;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);
@@ -390,7 +364,7 @@ void submit(cudaStream_t stream, std::function<void()> work) {
         return;
     }
     beforeImmediate(stream);
-    work();
+    runGuarded(work);
 }
 
 }  // namespace gpusim
@@ -430,7 +404,7 @@ cudaError_t cudaStreamSynchronize(cudaStream_t stream) {
         finishAll();
     else
         finishStream(stream);
-    return cudaSuccess;
+    return fail(takeDeviceFault());
 }
 
 // "Not ready" is an answer, not a failure: it is not left pending.
@@ -442,7 +416,7 @@ cudaError_t cudaStreamQuery(cudaStream_t stream) {
 cudaError_t cudaThreadSynchronize(void) {
     if (cudaError_t e = useDevice()) return fail(e);
     finishAll();
-    return cudaSuccess;
+    return fail(takeDeviceFault());
 }
 
 // Ends the thread's use of its device: queued work is finished, the pending error and

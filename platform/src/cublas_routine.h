@@ -6,6 +6,7 @@
 
 #include "cublas.h"
 #include "ControlState.h"
+#include "DeviceFaults.h"
 #include "Executor.h"
 #include "cublas_state.h"
 #include "internal.h"
@@ -166,7 +167,7 @@ template <class F>
 void enqueueShort(double seconds, F&& work) {
     if (seconds <= kShortWorkSeconds && executorMode() == ExecMode::Concurrent &&
         cudaStreamQuery(nullptr) == cudaSuccess) {
-        work();
+        runGuarded(work);
         return;
     }
     enqueue(std::forward<F>(work));

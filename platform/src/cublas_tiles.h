@@ -45,7 +45,7 @@ double level3Seconds(double multiplyAdds) {
 // Threads worth waking for `multiplyAdds` multiply-adds of type T.
 template <class T>
 unsigned level3Threads(double multiplyAdds) {
-    return threadsWithWaiterFor(level3Seconds<T>(multiplyAdds), kSerialSeconds);
+    return threadsFor(level3Seconds<T>(multiplyAdds), kSerialSeconds);
 }
 
 // [0, n) cut into `parts` ranges of nearly equal length.

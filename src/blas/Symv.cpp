@@ -141,13 +141,10 @@ void symv_k(gpusim::Block& b, int n, T alpha, const T* A, int lda, const T* x, i
         // the rest's sums += A(rest, own) x(own), added to y once at the end
         const std::int64_t rest = own + NB, length = n - rest;
         if (length > 0) {
-            // x(rest) and the sums in two halves of a buffer the thread keeps from block to block
-            thread_local std::vector<T> buffer;
-            const std::size_t both = 2 * static_cast<std::size_t>(length);
-            if (buffer.size() < both) buffer.resize(both);
+            // x(rest) and the sums (zeroed) in two halves of a buffer of the block's own
+            std::vector<T> buffer(2 * static_cast<std::size_t>(length));
             T* const xRest = buffer.data();
             T* const restSum = xRest + length;
-            std::fill(restSum, restSum + length, T(0));
             load(xRest, rest, int(length));
             pass(rest, own, ownRows, xRest, xOwn, restSum, int(length), ownSum, false);
             addToY(rest, restSum, length);

@@ -299,7 +299,7 @@ TEST_F(LaunchTest, AtomicsStayExactUnderConcurrentBlocks) {
 }
 
 // Launches spread over the device's threads back to back, from several streams at once
-// (their jobs share the workers, which poll or sleep between them): every block of every
+// (their jobs share the workers, which sleep between them): every block of every
 // launch runs exactly once.
 TEST_F(LaunchTest, BackToBackSpreadLaunchesRunEveryBlockOnce) {
     gpusim::control::setDeviceThreads(4);  // blocks spread even where the default is one thread
