@@ -9,9 +9,11 @@ namespace gpusim {
 
 // The least work worth a thread of its own, in seconds: waking a thread, handing it its
 // share and waiting for it to finish cost about this much, so a share smaller than it
-// costs more than it saves. Chosen by measuring the benchmark's rows with the kernels,
-// the level-2 and level-3 BLAS and the copies all spread by it.
-constexpr double kLeastThreadSeconds = 100e-6;
+// costs more than it saves. Chosen by the benchmark's rows (products, factorisations,
+// the level-2 kernels, the tridiagonal reduction, the launch costs) with kernels, device
+// BLAS and copies all spread by it: against 100 us, products of order 256 ran faster and
+// no row slower beyond the noise of a shared machine.
+constexpr double kLeastThreadSeconds = 40e-6;
 
 // The value in force: kLeastThreadSeconds unless a test lowered it (so that modest sizes
 // are cut).
@@ -21,11 +23,8 @@ double leastThreadSeconds();
 constexpr double kFlopsPerSecond = 5e10;
 // One thread's rate at copying memory that is not in cache, in bytes per second.
 constexpr double kCopyBytesPerSecond = 2e10;
-// One thread's rate at streaming a matrix through a level-2 routine, in bytes per second.
-// Measured on 8 shared cores: a matrix of up to about 10 MB (n = 1100 in double
-// precision) is read faster by one thread, from the last-level cache, than by several
-// that must first be handed their parts; from 30 MB the parts run 1.5 to 3 times faster
-// than one thread.
+// One thread's rate at streaming a matrix through a level-2 routine, in bytes per second:
+// a matrix of a few megabytes is read from the last-level cache, faster than memory.
 constexpr double kLevel2BytesPerSecond = 5e10;
 
 inline double flopSeconds(double flops) { return flops / kFlopsPerSecond; }

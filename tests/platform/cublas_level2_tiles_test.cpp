@@ -66,7 +66,7 @@ void zeroElements(T* v, int length, int inc) {
 }
 
 // The least work worth a thread in these tests: calls are cut from orders of about 100
-// to 300 (depending on the element size) instead of over a thousand.
+// to 300 (depending on the element size) instead of several hundred.
 constexpr double kLeastSeconds = 6e-6;
 
 // Runs check(threads) with the device on each thread count of the table.
