@@ -113,6 +113,11 @@ enum class Executor {
 // over one more: a host thread waiting for the device helps meanwhile.
 GPUSIM_API void setDeviceThreads(unsigned threads);
 GPUSIM_API unsigned deviceThreads();
+// The least work, in seconds of one thread, worth a thread of its own: kernel blocks, the
+// device BLAS's parts and tiles and spread copies each take a thread for every share of
+// this much. A smaller value cuts smaller work, so that tests can cut modest sizes; 0
+// restores the default.
+GPUSIM_API void setLeastThreadSeconds(double seconds);
 // Threads the host BLAS runs a long host step on when the device is idle (0, the default:
 // the device's threads and the caller's, at most the cores and OpenBLAS's starting count;
 // 1: every host step on one thread).

@@ -26,10 +26,9 @@ GPUSIM_API long cublasCalls(const std::string& routine);
 // `elements` matrix elements of `elementBytes` bytes each, with the device's threads as
 // they are set; 1: the call runs whole on one thread.
 GPUSIM_API int level2Parts(double elements, std::size_t elementBytes);
-// The least work (in seconds at the level-2 routines' modelled rate) worth a thread of its
-// own; a smaller value cuts smaller calls, so tests can cut modest sizes. 0 restores the
-// default.
-GPUSIM_API void setLevel2SerialSeconds(double seconds);
+// Threads a level-3 routine spreads `multiplyAdds` multiply-adds of a real or a complex
+// element type over, with the device's threads as they are set.
+GPUSIM_API unsigned level3Threads(double multiplyAdds, bool complex);
 // Back to the state at load: the BLAS not started, nothing injected, counters zeroed;
 // for the calling thread also no pending status and the default kernel stream.
 GPUSIM_API void resetCublas();

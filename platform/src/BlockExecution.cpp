@@ -1,22 +1,16 @@
 #include "BlockExecution.h"
 
+#include "WorkCost.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
 
 namespace gpusim {
 
-namespace {
-
-// A launch whose blocks take less than this in all runs on the calling thread: waking
-// workers would cost more than it saves. Above it, one more thread joins for every
-// further share of this much work, up to the device's threads.
-constexpr double kSerialSeconds = 40e-6;
-
-}  // namespace
-
 // The first block runs alone and is timed; the launch's work is taken to be that many
-// times the blocks, and the rest is spread over as many threads as that work pays for.
+// times the blocks, and the rest is spread over as many threads as that work pays for
+// (all on the calling thread when that is one).
 void runBlocks(BlockRunner runner, const unsigned char* args, const LaunchShape& shape) {
     const long long gx = shape.grid.x, gy = shape.grid.y;
     const long long blocks = gx * gy * shape.grid.z;
@@ -30,7 +24,7 @@ void runBlocks(BlockRunner runner, const unsigned char* args, const LaunchShape&
     run(0);
     const double first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double work = first * static_cast<double>(blocks - 1);
-    const long long threads = std::min<long long>(threadsFor(work, kSerialSeconds), blocks - 1);
+    const long long threads = std::min<long long>(threadsFor(work), blocks - 1);
     if (threads < 2) {
         for (long long b = 1; b < blocks; ++b) run(b);
         return;

@@ -1,5 +1,6 @@
 #include "SpreadBytes.h"
 
+#include "WorkCost.h"
 #include "WorkerPool.h"
 
 #include <cstdint>
@@ -9,12 +10,6 @@
 namespace gpusim {
 
 namespace {
-
-// The rate at which one thread copies memory that is not in cache, and the least share
-// of a copy worth a thread of its own: below it, handing out the parts costs more than
-// they save.
-constexpr double kBytesPerSecond = 1e10;
-constexpr double kSerialSeconds = 200e-6;
 
 // Runs part(first, count) over [0, units) cut into `parts` near-equal ranges.
 void runParts(unsigned parts, std::size_t units, const std::function<void(std::size_t, std::size_t)>& part) {
@@ -34,10 +29,10 @@ bool overlap(const unsigned char* a, std::size_t aSpan, const unsigned char* b, 
 }  // namespace
 
 unsigned bytePartsFor(std::size_t bytes) {
-    const double seconds = double(bytes) / kBytesPerSecond;
+    const double seconds = copySeconds(double(bytes)), least = leastThreadSeconds();
     // Work for fewer than two threads stays whole, without starting the device's threads.
-    if (seconds < 2 * kSerialSeconds) return 1;
-    return threadsFor(seconds, kSerialSeconds);
+    if (seconds < 2 * least) return 1;
+    return threadsFor(seconds);
 }
 
 void moveLines(unsigned char* dst, std::size_t dpitch, const unsigned char* src, std::size_t spitch,

@@ -2,6 +2,7 @@
 
 #include "DeviceFaults.h"
 #include "Spin.h"
+#include "WorkCost.h"
 #include "cublas_host_blas.h"
 
 #include <algorithm>
@@ -177,8 +178,8 @@ void setDeviceThreads(unsigned threads) { WorkerPool::instance().setThreads(thre
 
 unsigned deviceThreads() { return WorkerPool::instance().threads(); }
 
-unsigned threadsFor(double seconds, double serial) {
-    const double wanted = std::max(1.0, seconds / serial);
+unsigned threadsFor(double seconds) {
+    const double wanted = std::max(1.0, seconds / leastThreadSeconds());
     return static_cast<unsigned>(std::min<double>(deviceThreads(), wanted));
 }
 

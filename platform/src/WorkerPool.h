@@ -32,9 +32,10 @@ unsigned usableCores();
 // Called when the device's threads or its BLAS first start.
 void claimDeviceCores();
 
-// Threads worth waking for `seconds` of work in all, given that a share below `serial`
-// seconds costs more to hand out than it saves; at least 1, at most the device's threads.
-unsigned threadsFor(double seconds, double serial);
+// Threads worth waking for `seconds` of work in all, given that a share below the least
+// work worth a thread (WorkCost.h) costs more to hand out than it saves; at least 1, at
+// most the device's threads.
+unsigned threadsFor(double seconds);
 
 }  // namespace gpusim
 

@@ -19,13 +19,6 @@
 namespace gpusim {
 namespace cublas {
 
-// The rate at which one thread streams a matrix through a level-2 routine, and the
-// least such work worth a thread of its own. Measured on 8 shared cores: a matrix of up
-// to about 10 MB (n = 1100 in double precision) is read faster by one thread, from the
-// last-level cache, than by several that must first be handed their parts; from 30 MB
-// the parts run 1.5 to 3 times faster than one thread.
-constexpr double kLevel2BytesPerSecond = 1e10;
-constexpr double kLevel2SerialSeconds = 500e-6;
 // Least length of a part of a cut dimension.
 constexpr int kMinLevel2Part = 32;
 // Rows of a panel taken at a time by the symmetric product, so that the second pass
@@ -35,13 +28,9 @@ constexpr int kMinLevel2Part = 32;
 // cores dsymv 'U' of order 4000 ran slower split than on one thread).
 constexpr std::size_t kPanelChunkBytes = std::size_t(1) << 20;
 
-// The least work worth a thread of its own: kLevel2SerialSeconds unless a test lowered it
-// (so that small calls are cut).
-double level2SerialSeconds();
-
 // Parts worth making of a level-2 call that streams `bytes` bytes of its matrix.
 inline int level2PartsForBytes(double bytes) {
-    return static_cast<int>(threadsFor(bytes / kLevel2BytesPerSecond, level2SerialSeconds()));
+    return static_cast<int>(threadsFor(level2Seconds(bytes)));
 }
 // The same for `elements` elements of type T.
 template <class T>
@@ -56,6 +45,11 @@ T* vectorPart(T* x, int length, int inc, int first, int count) {
     return inc > 0 ? x + static_cast<std::int64_t>(first) * inc
                    : x + static_cast<std::int64_t>(length - first - count) * -static_cast<std::int64_t>(inc);
 }
+
+// Tiles of the columns of a plain ('N') product with n columns cut for `parts` threads:
+// each of at least kMinLevel2Part columns, several per thread, so that a thread that
+// joins late still finds work.
+inline int columnTiles(int n, int parts) { return std::min(parts * kTilesPerThread, n / kMinLevel2Part); }
 
 // Runs part(p) for each of `parts` parts, over as many of the device's threads.
 template <class F>
@@ -95,7 +89,7 @@ void tiledGemv(char letter, int m, int n, T alpha, const T* A, int lda, const T*
     const bool plain = letter == 'N';
     const int lenY = plain ? m : n, lenX = plain ? n : m;
     if (parts > 1 && plain && n >= parts * kMinLevel2Part) {
-        const int tiles = std::min(parts * kTilesPerThread, n / kMinLevel2Part);
+        const int tiles = columnTiles(n, parts);
         const Cuts cuts{n, tiles};
         std::vector<T> partial(static_cast<std::size_t>(tiles) * m);
         runTiles(tiles, static_cast<unsigned>(parts), [&](long long p) {

@@ -149,28 +149,35 @@ inline bool onDevice(std::initializer_list<Extent> extents) {
 
 // ---- Work ---------------------------------------------------------------------------
 
-// Queues the work on the calling thread's kernel stream (it may run now or later).
-template <class F>
-void enqueue(F&& work) {
-    submit(kernelStream(), std::function<void()>(std::forward<F>(work)));
-}
-
 // Work of at most this many seconds runs on the calling thread when, under the
 // concurrent executor, nothing issued before it is left on any stream: handing it to the
 // stream's thread (waking that thread, and the caller once the work is done) would cost
 // more than the work, and its order with the stream's other work is the same either way.
 constexpr double kShortWorkSeconds = 20e-6;
 
-// Queues the work as enqueue does, or runs it now when it is short and nothing waits
-// before it. `seconds` is the work's estimated time.
+// Queues the work on the calling thread's kernel stream, or runs it now when its
+// estimated time `seconds` is at most kShortWorkSeconds and nothing waits before it.
+// Either way a kernel stream that is no longer live is refused first, as stream work on
+// it is: the call records an invalid resource handle and does no work.
 template <class F>
 void enqueueShort(double seconds, F&& work) {
+    const cudaStream_t stream = kernelStream();
+    if (!isLiveStream(stream)) {
+        setPendingError(cudaErrorInvalidResourceHandle);
+        return;
+    }
     if (seconds <= kShortWorkSeconds && executorMode() == ExecMode::Concurrent &&
         cudaStreamQuery(nullptr) == cudaSuccess) {
         runGuarded(work);
         return;
     }
-    enqueue(std::forward<F>(work));
+    submit(stream, std::function<void()>(std::forward<F>(work)));
+}
+
+// Queues the work on the calling thread's kernel stream (it may run now or later).
+template <class F>
+void enqueue(F&& work) {
+    enqueueShort(std::numeric_limits<double>::infinity(), std::forward<F>(work));
 }
 
 // Output written without being read (beta = 0): zero it first, so that what it held

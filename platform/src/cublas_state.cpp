@@ -9,6 +9,7 @@
 #include "internal.h"
 
 #include <atomic>
+#include <complex>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,7 +21,6 @@ namespace cublas {
 namespace {
 
 std::atomic<bool> isStarted{false};
-std::atomic<double> serialSeconds{kLevel2SerialSeconds};  // see level2SerialSeconds()
 
 // The pending status and the kernel stream belong to the calling host thread.
 thread_local cublasStatus pendingStatus = CUBLAS_STATUS_SUCCESS;
@@ -57,8 +57,6 @@ void recordStatus(cublasStatus status) {
 
 cudaStream_t kernelStream() { return threadKernelStream; }
 
-double level2SerialSeconds() { return serialSeconds.load(std::memory_order_relaxed); }
-
 void countCall(const char* routine) {
     Controls& c = controls();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -92,12 +90,12 @@ long cublasCalls(const std::string& routine) {
     return it == c.callCounts.end() ? 0 : it->second;
 }
 
-void setLevel2SerialSeconds(double seconds) {
-    cublas::serialSeconds.store(seconds > 0 ? seconds : cublas::kLevel2SerialSeconds, std::memory_order_relaxed);
-}
-
 int level2Parts(double elements, std::size_t elementBytes) {
     return cublas::level2PartsForBytes(elements * static_cast<double>(elementBytes));
+}
+
+unsigned level3Threads(double multiplyAdds, bool complex) {
+    return complex ? cublas::level3Threads<std::complex<double>>(multiplyAdds) : cublas::level3Threads<double>(multiplyAdds);
 }
 
 void resetCublas() {
@@ -108,7 +106,6 @@ void resetCublas() {
         c.nextInitResult.reset();
     }
     cublas::isStarted.store(false, std::memory_order_release);
-    setLevel2SerialSeconds(0);
     cublas::pendingStatus = CUBLAS_STATUS_SUCCESS;
     cublas::threadKernelStream = nullptr;
 }

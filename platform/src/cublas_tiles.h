@@ -4,6 +4,7 @@
 #ifndef GPUSIM_CUBLAS_TILES_H
 #define GPUSIM_CUBLAS_TILES_H
 
+#include "WorkCost.h"
 #include "WorkerPool.h"
 #include "cublas_host_blas.h"
 #include "cublas_routine.h"
@@ -16,11 +17,6 @@
 namespace gpusim {
 namespace cublas {
 
-// A thread's rate at which tiles are costed (real flops per second), and the least work
-// worth a thread of its own: below it, waking workers and packing operands again per tile
-// cost more than they save.
-constexpr double kFlopsPerSecond = 5e10;
-constexpr double kSerialSeconds = 100e-6;
 // Tiles per thread: enough for threads that join late (or leave for another stream's
 // work) to even out, few enough that each tile packs its operands once for much work.
 constexpr int kTilesPerThread = 4;
@@ -39,13 +35,13 @@ T conjugate(T a) {
 // The time of `multiplyAdds` multiply-adds of type T on one thread.
 template <class T>
 double level3Seconds(double multiplyAdds) {
-    return multiplyAdds * (isComplex<T> ? 8.0 : 2.0) / kFlopsPerSecond;
+    return flopSeconds(multiplyAdds * (isComplex<T> ? 8.0 : 2.0));
 }
 
 // Threads worth waking for `multiplyAdds` multiply-adds of type T.
 template <class T>
 unsigned level3Threads(double multiplyAdds) {
-    return threadsFor(level3Seconds<T>(multiplyAdds), kSerialSeconds);
+    return threadsFor(level3Seconds<T>(multiplyAdds));
 }
 
 // [0, n) cut into `parts` ranges of nearly equal length.

@@ -1,8 +1,8 @@
 // The general product cut into a grid of tiles over the device's threads: the grid keeps
 // within its bounds and fills the last wave whenever a grid can; the cut product agrees
 // with the host BLAS called directly, for sizes at and around the tile bounds, on two and
-// three threads, for the four element types; and a cut product repeated gives the same
-// bits.
+// three threads, for the four element types; and the cut product is its tiles' host
+// products, bit for bit.
 #include "cublas_test_support.h"
 #include "cublas_tiles.h"
 
@@ -57,24 +57,6 @@ constexpr Level3Case kCases[] = {{2 * tiles::kMinTileRows - 1, 3 * tiles::kMinTi
                                  {tiles::kMinTileRows, 17 * tiles::kMinTileCols + 3, 120},
                                  {60, 50, 40}};
 constexpr unsigned kDeviceThreads[] = {2, 3};
-// Elements of room around each reference operand of the host BLAS, whose complex kernels
-// may read past an operand.
-constexpr std::size_t kRoom = 64;
-
-// C := alpha op(A) op(B) + beta C by the host BLAS called directly, on padded copies of
-// the operands (A, B and C, of the sizes given), the result written back into c.
-template <class T>
-void hostProduct(char ta, char tb, const Level3Case& s, T alpha, const T* a, std::size_t aSize, int lda, const T* b,
-                 std::size_t bSize, int ldb, T beta, T* c, std::size_t cSize, int ldc) {
-    std::vector<std::vector<T>> padded;
-    for (const auto& [p, size] : {std::pair<const T*, std::size_t>{a, aSize}, {b, bSize}, {c, cSize}}) {
-        padded.emplace_back(size + 2 * kRoom, T(0));
-        std::copy(p, p + size, padded.back().begin() + kRoom);
-    }
-    host::gemm(hostLetter<T>(ta), hostLetter<T>(tb), s.m, s.n, s.k, alpha, padded[0].data() + kRoom, lda,
-               padded[1].data() + kRoom, ldb, beta, padded[2].data() + kRoom, ldc);
-    std::copy_n(padded[2].begin() + kRoom, cSize, c);
-}
 
 // The operands of one case with the letters ta, tb: A, B and C with leading dimensions
 // larger than their rows.
@@ -108,8 +90,10 @@ TYPED_TEST(TypedCublasTest, TiledGemmMatchesHost) {
                 Operands<T> ops({randomVector<T>(l.aSize, 31), randomVector<T>(l.bSize, 32),
                                  randomVector<T>(l.cSize, 33)});
                 Blas<T>::gemm(ta, tb, s.m, s.n, s.k, alpha, ops.d(0), l.lda, ops.d(1), l.ldb, beta, ops.d(2), l.ldc);
-                hostProduct(ta, tb, s, alpha, ops.h(0), l.aSize, l.lda, ops.h(1), l.bSize, l.ldb, beta, ops.h(2),
-                            l.cSize, l.ldc);
+                withRoom<T>({{ops.h(0), l.aSize}, {ops.h(1), l.bSize}, {ops.h(2), l.cSize}}, [&](T* const* p) {
+                    host::gemm(hostLetter<T>(ta), hostLetter<T>(tb), s.m, s.n, s.k, alpha, p[0], l.lda, p[1], l.ldb,
+                               beta, p[2], l.ldc);
+                });
                 ops.expectMatchesHost(s.k);
             }
     }
@@ -117,19 +101,30 @@ TYPED_TEST(TypedCublasTest, TiledGemmMatchesHost) {
 }
 
 // Each element of C is one tile's, computed by one host call whatever the other tiles
-// do: the same cut product gives the same bits.
-TYPED_TEST(TypedCublasTest, TiledGemmRepeatsExactly) {
+// do: the cut product is, bit for bit, the host BLAS's product of each tile of the grid.
+TYPED_TEST(TypedCublasTest, TiledGemmIsItsTilesProducts) {
     using T = TypeParam;
-    const T alpha = scalarValue<T>(1.25, 0.5), beta(0);
+    const T alpha = scalarValue<T>(1.25, 0.5), beta = scalarValue<T>(-0.5, 0.25);
     gpusim::control::setDeviceThreads(3);
-    // The two outputs start equal, rows past m included, which the product leaves alone.
     const Level3Case s = kCases[2];
     const Layout l = layoutOf('N', 'T', s);
-    Operands<T> ops({randomVector<T>(l.aSize, 34), randomVector<T>(l.bSize, 35), randomVector<T>(l.cSize, 36),
-                     randomVector<T>(l.cSize, 36)});
+    Operands<T> ops({randomVector<T>(l.aSize, 34), randomVector<T>(l.bSize, 35), randomVector<T>(l.cSize, 36)});
     Blas<T>::gemm('N', 'T', s.m, s.n, s.k, alpha, ops.d(0), l.lda, ops.d(1), l.ldb, beta, ops.d(2), l.ldc);
-    Blas<T>::gemm('N', 'T', s.m, s.n, s.k, alpha, ops.d(0), l.lda, ops.d(1), l.ldb, beta, ops.d(3), l.ldc);
-    EXPECT_EQ(ops.download(2), ops.download(3));
+
+    const unsigned threads = gpusim::control::level3Threads(double(s.m) * s.n * s.k, isComplex<T>);
+    const tiles::TileGrid g = tiles::gemmGrid(s.m, s.n, threads);
+    ASSERT_GT(g.rows * g.cols, 1);
+    const tiles::Cuts r{s.m, g.rows}, c{s.n, g.cols};
+    for (int i = 0; i < g.rows; ++i)
+        for (int j = 0; j < g.cols; ++j) {
+            const std::size_t a0 = r.at(i), b0 = c.at(j), c0 = r.at(i) + std::size_t(c.at(j)) * l.ldc;
+            withRoom<T>({{ops.h(0) + a0, l.aSize - a0}, {ops.h(1) + b0, l.bSize - b0}, {ops.h(2) + c0, l.cSize - c0}},
+                        [&](T* const* p) {
+                            host::gemm('N', 'T', r.at(i + 1) - r.at(i), c.at(j + 1) - c.at(j), s.k, alpha, p[0], l.lda,
+                                       p[1], l.ldb, beta, p[2], l.ldc);
+                        });
+        }
+    EXPECT_EQ(ops.download(2), std::vector<T>(ops.h(2), ops.h(2) + l.cSize));
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 

@@ -2,8 +2,8 @@
 // directly, with the least work worth a thread lowered so that modest orders are cut:
 // just below, at and above the order from which a call is cut, with outputs
 // long enough to cut and too short to (the parts then add partial sums), on two and on
-// four device threads, for the four element types; and a cut call repeated gives the
-// same bits.
+// four device threads, for the four element types; and a product cut into parts with
+// partial sums is those sums added in part order, bit for bit.
 #include "cublas_level2_tiles.h"
 #include "cublas_test_support.h"
 
@@ -65,17 +65,14 @@ void zeroElements(T* v, int length, int inc) {
     for (int i = 0; i < length; ++i) v[static_cast<std::size_t>(i) * std::abs(inc)] = T(0);
 }
 
-// Elements of room around a reference operand of the host BLAS.
-constexpr std::size_t kRoom = 64;
-
 // The least work worth a thread in these tests: calls are cut from orders of about 100
-// to 300 (depending on the element size) instead of over a thousand.
-constexpr double kSerialSeconds = 30e-6;
+// to 300 (depending on the element size) instead of several hundred.
+constexpr double kLeastSeconds = 6e-6;
 
 // Runs check(threads) with the device on each thread count of the table.
 template <class F>
 void forEachThreadCount(F&& check) {
-    gpusim::control::setLevel2SerialSeconds(kSerialSeconds);
+    gpusim::control::setLeastThreadSeconds(kLeastSeconds);
     for (unsigned threads : kDeviceThreads) {
         SCOPED_TRACE(testing::Message() << "device threads " << threads);
         gpusim::control::setDeviceThreads(threads);
@@ -101,19 +98,12 @@ TYPED_TEST(TypedCublasTest, CutGemvMatchesHost) {
                                      vectorOf<T>(lenX, st.incx, 2, false), vectorOf<T>(lenY, st.incy, 3, st.betaZero)});
                     Blas<T>::gemv(trans, s.m, s.n, alpha, ops.d(0), lda, ops.d(1), st.incx, beta, ops.d(2), st.incy);
                     if (st.betaZero) zeroElements(ops.h(2), lenY, st.incy);
-                    // The host's complex gemv kernels read a few elements outside their operands:
-                    // the reference call works on copies with room around them.
-                    const std::size_t sizes[] = {static_cast<std::size_t>(lda) * s.n,
-                                                 1 + static_cast<std::size_t>(lenX - 1) * std::abs(st.incx),
-                                                 1 + static_cast<std::size_t>(lenY - 1) * std::abs(st.incy)};
-                    std::vector<std::vector<T>> padded;
-                    for (int i = 0; i < 3; ++i) {
-                        padded.emplace_back(sizes[i] + 2 * kRoom, T(0));
-                        std::copy(ops.h(i), ops.h(i) + sizes[i], padded.back().begin() + kRoom);
-                    }
-                    host::gemv(letter, s.m, s.n, alpha, padded[0].data() + kRoom, lda, padded[1].data() + kRoom,
-                               st.incx, beta, padded[2].data() + kRoom, st.incy);
-                    std::copy_n(padded[2].begin() + kRoom, sizes[2], ops.h(2));
+                    withRoom<T>({{ops.h(0), static_cast<std::size_t>(lda) * s.n},
+                                 {ops.h(1), 1 + static_cast<std::size_t>(lenX - 1) * std::abs(st.incx)},
+                                 {ops.h(2), 1 + static_cast<std::size_t>(lenY - 1) * std::abs(st.incy)}},
+                                [&](T* const* p) {
+                                    host::gemv(letter, s.m, s.n, alpha, p[0], lda, p[1], st.incx, beta, p[2], st.incy);
+                                });
                     ops.expectMatchesHost(lenX);
                 }
     });
@@ -174,25 +164,45 @@ TYPED_TEST(TypedCublasTest, CutRankUpdatesMatchHost) {
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 
-// The parts' partial sums are added in a fixed order: the same call gives the same bits.
-TYPED_TEST(TypedCublasTest, CutProductsRepeatExactly) {
+// A product with a short output is cut along its long side into parts that each sum
+// into a vector of their own: the result is those partial sums added in part order, bit
+// for bit, whichever threads ran the parts and whenever they finished. The reference
+// makes the same cut with the host BLAS, one part at a time.
+TYPED_TEST(TypedCublasTest, CutProductsAddTheirPartsInOrder) {
     using T = TypeParam;
     const T alpha = scalarValue<T>(1.5, 0.25), beta(0);
-    gpusim::control::setLevel2SerialSeconds(kSerialSeconds);
+    gpusim::control::setLeastThreadSeconds(kLeastSeconds);
     gpusim::control::setDeviceThreads(4);
-    const int m = 2 * tiles::kMinLevel2Part - 1, n = longSideOfCutShape(firstCutOrder<T>(false));
-    Operands<T> ops({randomVector<T>(static_cast<std::size_t>(m) * n, 13), randomVector<T>(n, 14),
-                     randomVector<T>(m, 15), randomVector<T>(m, 16)});
-    Blas<T>::gemv('N', m, n, alpha, ops.d(0), m, ops.d(1), 1, beta, ops.d(2), 1);
-    Blas<T>::gemv('N', m, n, alpha, ops.d(0), m, ops.d(1), 1, beta, ops.d(3), 1);
-    EXPECT_EQ(ops.download(2), ops.download(3));
+    const int shortSide = 2 * tiles::kMinLevel2Part - 1, longSide = longSideOfCutShape(firstCutOrder<T>(false));
+    for (char trans : std::string("NT")) {
+        SCOPED_TRACE(testing::Message() << "trans " << trans);
+        // 'N': A short x long, cut into tiles of columns; 'T': long x short, into blocks of rows.
+        const bool plain = trans == 'N';
+        const int m = plain ? shortSide : longSide, n = plain ? longSide : shortSide;
+        const int lenX = plain ? n : m, lenY = plain ? m : n;
+        const int parts = gpusim::control::level2Parts(double(m) * n, sizeof(T));
+        ASSERT_GT(parts, 1);
+        const int pieces = plain ? tiles::columnTiles(n, parts) : parts;
+        const tiles::Cuts cuts{lenX, pieces};
+        std::vector<T> a = randomVector<T>(static_cast<std::size_t>(m) * n, 13), x = randomVector<T>(lenX, 14);
+        Operands<T> ops({a, x, randomVector<T>(lenY, 15)});
+        Blas<T>::gemv(trans, m, n, alpha, ops.d(0), m, ops.d(1), 1, beta, ops.d(2), 1);
 
-    const int order = firstCutOrder<T>(true) * 3 / 2;
-    Operands<T> sym({randomVector<T>(static_cast<std::size_t>(order) * order, 17), randomVector<T>(order, 18),
-                     randomVector<T>(order, 19), randomVector<T>(order, 20)});
-    Blas<T>::hemv('L', order, alpha, sym.d(0), order, sym.d(1), 1, beta, sym.d(2), 1);
-    Blas<T>::hemv('L', order, alpha, sym.d(0), order, sym.d(1), 1, beta, sym.d(3), 1);
-    EXPECT_EQ(sym.download(2), sym.download(3));
+        std::vector<T> expected(lenY, T(0));
+        for (int p = 0; p < pieces; ++p) {
+            const int first = cuts.at(p), count = cuts.at(p + 1) - first;
+            const std::size_t aFirst = plain ? std::size_t(first) * m : std::size_t(first);
+            std::vector<T> partial(lenY, T(0));
+            withRoom<T>({{a.data() + aFirst, a.size() - aFirst}, {x.data() + first, std::size_t(count)},
+                         {partial.data(), partial.size()}},
+                        [&](T* const* q) {
+                            host::gemv(trans, plain ? m : count, plain ? count : n, alpha, q[0], m, q[1], 1, T(0), q[2],
+                                       1);
+                        });
+            for (int i = 0; i < lenY; ++i) expected[i] = p == 0 ? partial[i] : expected[i] + partial[i];
+        }
+        EXPECT_EQ(ops.download(2), expected);
+    }
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
 

@@ -1,6 +1,7 @@
 // The device BLAS queues its work on the calling thread's kernel stream: under the
 // deferred executor work on a stream waits until something forces it, in issue order;
-// dot products wait for it; work on the default stream first finishes every stream.
+// dot products wait for it; work on the default stream first finishes every stream; a
+// kernel stream destroyed is refused by every routine, whatever the size of its work.
 #include "cublas_test_support.h"
 
 #include <thread>
@@ -88,6 +89,45 @@ TEST_F(CublasStreamTest, KernelStreamBelongsToTheCallingThread) {
     cublasSscal(n, 2, x.get(), 1);
     EXPECT_EQ(gpusim::control::queuedOperations(), 1u);
     ASSERT_EQ(cudaStreamSynchronize(stream_), cudaSuccess);
+}
+
+// A call whose kernel stream has been destroyed records an invalid resource handle and
+// leaves its output alone, under every executor, for work short enough to run on the
+// calling thread and for work long enough to be queued, at each level of the BLAS.
+TEST_F(CublasTest, DestroyedKernelStreamIsRefusedWhateverTheWork) {
+    struct Routine {
+        const char* name;
+        void (*call)(int n, const Operands<float>& ops);  // writes ops.d(2)
+    };
+    const Routine routines[] = {
+        {"sgemm", [](int n, const Operands<float>& ops) {
+             cublasSgemm('N', 'N', n, n, n, 1, ops.d(0), n, ops.d(1), n, 0, ops.d(2), n);
+         }},
+        {"ssyrk", [](int n, const Operands<float>& ops) { cublasSsyrk('L', 'N', n, n, 1, ops.d(0), n, 1, ops.d(2), n); }},
+        {"sgemv", [](int n, const Operands<float>& ops) {
+             cublasSgemv('N', n, n, 1, ops.d(0), n, ops.d(1), 1, 0, ops.d(2), 1);
+         }},
+        {"saxpy", [](int n, const Operands<float>& ops) { cublasSaxpy(n * n, 2, ops.d(0), 1, ops.d(2), 1); }},
+    };
+    using gpusim::control::Executor;
+    for (Executor executor : {Executor::Eager, Executor::Deferred, Executor::Concurrent})
+        for (int n : {8, 400})  // a product of order 8 is short work, one of order 400 is not
+            for (const Routine& routine : routines) {
+                SCOPED_TRACE(testing::Message() << routine.name << " n " << n << " executor " << int(executor));
+                gpusim::control::setExecutor(executor);
+                const std::size_t size = std::size_t(n) * n;
+                Operands<float> ops({randomVector<float>(size, 1), randomVector<float>(size, 2),
+                                     randomVector<float>(size, 3)});
+                cudaStream_t stream = nullptr;
+                ASSERT_EQ(cudaStreamCreate(&stream), cudaSuccess);
+                ASSERT_EQ(cublasSetKernelStream(stream), CUBLAS_STATUS_SUCCESS);
+                ASSERT_EQ(cudaStreamDestroy(stream), cudaSuccess);
+                routine.call(n, ops);
+                EXPECT_EQ(cudaGetLastError(), cudaErrorInvalidResourceHandle);
+                ASSERT_EQ(cublasSetKernelStream(nullptr), CUBLAS_STATUS_SUCCESS);
+                ASSERT_EQ(cudaThreadSynchronize(), cudaSuccess);
+                ops.expectMatchesHost(1);  // nothing written
+            }
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace cublastest {
@@ -110,6 +112,24 @@ double scaledDifference(const std::vector<T>& a, const std::vector<T>& b, int sc
         norm = std::max(norm, static_cast<double>(std::abs(b[i])));
     }
     return diff / (norm * std::max(1, scale) * std::numeric_limits<Real<T>>::epsilon());
+}
+
+// Runs call(p) with p[i] a copy of operands[i] (its pointer and its size in elements)
+// with room around it, then copies the copies back: the host BLAS's complex kernels may
+// read a few elements outside their operands, which a reference call must not do.
+template <class T, class F>
+void withRoom(std::initializer_list<std::pair<T*, std::size_t>> operands, F&& call) {
+    constexpr std::size_t room = 64;
+    std::vector<std::vector<T>> copies;
+    std::vector<T*> p;
+    for (const auto& [data, size] : operands) {
+        copies.emplace_back(size + 2 * room, T(0));
+        std::copy(data, data + size, copies.back().begin() + room);
+        p.push_back(copies.back().data() + room);
+    }
+    call(p.data());
+    std::size_t i = 0;
+    for (const auto& [data, size] : operands) std::copy_n(p[i++], size, data);
 }
 
 // Operands of one call, held twice: on the device for the call under test and on the

@@ -25,21 +25,6 @@ const SolveShape kShapes[] = {
     {192, 256},              {512, 40},                    {513, 24},                      {40, 1027},
 };
 
-// Elements of room around a reference operand of the host BLAS.
-constexpr std::size_t kRoom = 64;
-
-// The host BLAS's solve of the same system on copies of A and B with room around them, the
-// result written back to b.
-template <class T>
-void hostSolve(char side, char uplo, char trans, char diag, int m, int n, T alpha, const std::vector<T>& a, int lda,
-               std::vector<T>& b, int ldb) {
-    std::vector<T> pa(a.size() + 2 * kRoom, T(0)), pb(b.size() + 2 * kRoom, T(0));
-    std::copy(a.begin(), a.end(), pa.begin() + kRoom);
-    std::copy(b.begin(), b.end(), pb.begin() + kRoom);
-    host::trsm(side, uplo, trans, diag, m, n, alpha, pa.data() + kRoom, lda, pb.data() + kRoom, ldb);
-    std::copy_n(pb.begin() + kRoom, b.size(), b.begin());
-}
-
 TYPED_TEST_SUITE(TypedCublasTest, ElementTypes);
 
 TYPED_TEST(TypedCublasTest, BlockedSolveMatchesHostAndRepeats) {
@@ -57,13 +42,15 @@ TYPED_TEST(TypedCublasTest, BlockedSolveMatchesHostAndRepeats) {
                         const int m = side == 'L' ? shape.order : shape.free;
                         const int n = side == 'L' ? shape.free : shape.order;
                         const int lda = shape.order + 2, ldb = m + 3;
-                        const std::vector<T> a = triangularMatrix<T>(shape.order, lda, 30);
+                        std::vector<T> a = triangularMatrix<T>(shape.order, lda, 30);
                         std::vector<T> b = randomVector<T>(static_cast<std::size_t>(ldb) * n, 31);
                         Operands<T> ops({a, b, b});
                         Blas<T>::trsm(side, uplo, trans, diag, m, n, alpha, ops.d(0), lda, ops.d(1), ldb);
                         Blas<T>::trsm(side, uplo, trans, diag, m, n, alpha, ops.d(0), lda, ops.d(2), ldb);
                         EXPECT_EQ(ops.download(1), ops.download(2)) << "a repeated solve differs";
-                        hostSolve(side, uplo, hostLetter<T>(trans), diag, m, n, alpha, a, lda, b, ldb);
+                        withRoom<T>({{a.data(), a.size()}, {b.data(), b.size()}}, [&](T* const* p) {
+                            host::trsm(side, uplo, hostLetter<T>(trans), diag, m, n, alpha, p[0], lda, p[1], ldb);
+                        });
                         std::copy(b.begin(), b.end(), ops.h(1));
                         std::copy(b.begin(), b.end(), ops.h(2));
                         ops.expectMatchesHost(4 * shape.order);
