@@ -113,10 +113,6 @@ enum class Executor {
 // over one more: a host thread waiting for the device helps meanwhile.
 GPUSIM_API void setDeviceThreads(unsigned threads);
 GPUSIM_API unsigned deviceThreads();
-// Threads the host BLAS runs a long host step on when the device is idle (0, the default:
-// the device's threads and the caller's, at most the cores and OpenBLAS's starting count;
-// 1: every host step on one thread).
-GPUSIM_API void setWideHostStepThreads(unsigned threads);
 // Switching finishes all queued work first. reset() returns to the default executor:
 // concurrent, or the one the environment variable GPUSIM_EXECUTOR names (eager,
 // deferred, concurrent), so that a whole test suite can run under each.

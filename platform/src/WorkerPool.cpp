@@ -1,7 +1,6 @@
 #include "WorkerPool.h"
 
 #include "Spin.h"
-#include "cublas_host_blas.h"
 
 #include <algorithm>
 #include <atomic>
@@ -129,7 +128,7 @@ public:
     unsigned long long posted() const { return posted_.load(std::memory_order_acquire); }
 
 private:
-    WorkerPool() { claimDeviceCores(); }
+    WorkerPool() = default;
 
     // With the mutex held: a helper joins the job.
     static void join(Job& job) {
@@ -262,14 +261,6 @@ unsigned usableCores() {
         return std::max(1u, std::thread::hardware_concurrency());
     }();
     return cores;
-}
-
-void claimDeviceCores() {
-    static const bool claimed = [] {
-        if (const hostblas::Routines* blas = hostblas::bound()) blas->openblas_set_num_threads(1);
-        return true;
-    }();
-    (void)claimed;
 }
 
 void setDeviceThreads(unsigned threads) { WorkerPool::instance().setThreads(threads ? threads : defaultDeviceThreads()); }
