@@ -10,7 +10,6 @@
 #include "syev/SymmetricEigenEntryPoints.h"
 #include "vexa.h"
 
-#include <gpusim_control.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -132,11 +131,11 @@ std::vector<std::pair<std::string, std::function<vexaStatus()>>> oneCallPerFamil
     };
 }
 
-// The program's thread count for its OpenBLAS.
+// The program's thread count for its OpenBLAS, set before anything of the library or the
+// platform runs, as a program would set it.
 class ProgramOpenBlas : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        gpusim::control::reset();
         openblas_set_num_threads(GetParam());
         ASSERT_EQ(openblas_get_num_threads(), GetParam()) << "OpenBLAS did not take the program's count";
     }
