@@ -35,8 +35,13 @@ inline int usableCores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// What a program using the library sets, as the README recommends, before it starts the
+// library: its OpenBLAS on one thread, so that the library's host steps do not fight the
+// simulated GPU's threads for the cores. The direct calls raise it (WholeMachineHostBlas).
+inline void hostBlasBesideTheDevice() { openblas_set_num_threads(1); }
+
 // While alive, the host BLAS runs on every usable core, as a program calling it directly would;
-// the simulated device leaves it one thread per calling thread. After threaded calls the
+// back to the count before (the library's) when it ends. After threaded calls the
 // host BLAS's threads spin for a while before they sleep: the pause at the end keeps them
 // off the cores the library's calls are timed on.
 class WholeMachineHostBlas {

@@ -3,8 +3,7 @@
 //  - launch + sync: a one-block kernel that does nothing, then cudaThreadSynchronize;
 //  - parallel launch + sync: a kernel of 1 + 4 t blocks each busy for kBlockMicros, then
 //    cudaThreadSynchronize, less the time the blocks take when spread perfectly (the
-//    first alone, then four rounds on all t threads); t is the device's threads and the
-//    host thread, which helps while it waits;
+//    first alone, then four rounds on all t threads); t is the device's threads;
 //  - copy back: a one-block kernel, then an 8-byte device-to-host copy (what a driver
 //    does once per column to read a scalar);
 //  - queued launch: one empty launch of a hundred issued back to back, then one sync.

@@ -150,6 +150,7 @@ const std::vector<std::pair<std::string, Pair>>& pairs() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    benchsupport::hostBlasBesideTheDevice();
     if (vexaInitialize() != vexaNoError) {
         std::fprintf(stderr, "vexaInitialize failed\n");
         return 1;

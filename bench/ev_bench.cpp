@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--order=", 8) == 0) order = std::atoi(argv[i] + 8);
+    benchsupport::hostBlasBesideTheDevice();
     if (vexaInitialize() != vexaNoError) {
         std::fprintf(stderr, "vexaInitialize failed\n");
         return 1;

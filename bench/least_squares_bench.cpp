@@ -135,6 +135,7 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    benchsupport::hostBlasBesideTheDevice();
     if (vexaInitialize() != vexaNoError) {
         std::fprintf(stderr, "vexaInitialize failed\n");
         return 1;

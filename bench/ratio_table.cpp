@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     if (argc > 1) settings.repetitions = std::max(1, std::atoi(argv[1]));
     const bool quick = argc > 2 && std::strcmp(argv[2], "quick") == 0;
     if (argc > 3) only = argv[3];
+    benchsupport::hostBlasBesideTheDevice();
     if (vexaInitialize() != vexaNoError) {
         std::fprintf(stderr, "the library did not start\n");
         return 1;

@@ -167,6 +167,7 @@ void printCounters(int m, int n, char job) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    benchsupport::hostBlasBesideTheDevice();
     if (vexaInitialize() != vexaNoError) {
         std::fprintf(stderr, "vexaInitialize failed\n");
         return 1;

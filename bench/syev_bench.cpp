@@ -192,6 +192,7 @@ void printTraffic(const char* routine, int n) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    benchsupport::hostBlasBesideTheDevice();
     if (vexaInitialize() != vexaNoError) {
         std::fprintf(stderr, "vexaInitialize failed\n");
         return 1;

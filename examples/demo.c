@@ -11,6 +11,9 @@
 
 #include <cuda_runtime.h>
 
+/* OpenBLAS's thread count, the one setting of the host BLAS a program makes. */
+void openblas_set_num_threads(int threads);
+
 #include "vexa.h"
 #include "demo_least_squares.h"
 #include "demo_svd.h"
@@ -297,6 +300,9 @@ int main(void) {
     char info[256];
 
     printf("libvexa demo\n\n");
+    /* The library's host steps run this program's OpenBLAS at the count it sets: one
+       thread, so that they do not fight the simulated GPU's threads for the cores. */
+    openblas_set_num_threads(1);
     /* Start-up first: it chooses the device before anything else uses one. */
     if (report("vexaInitialize", vexaInitialize())) return 1;
     if (report("vexaGetDeviceCount", vexaGetDeviceCount(&count))) return 1;

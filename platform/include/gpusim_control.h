@@ -109,8 +109,7 @@ enum class Executor {
                  // issued before it on every stream, later stream work for it.
 };
 // Threads the simulated device runs the blocks of a launch on (default, and with 0:
-// all cores but one). A launch spreads over as many of them as its work pays for, and
-// over one more: a host thread waiting for the device helps meanwhile.
+// all cores but one). A launch spreads over as many of them as its work pays for.
 GPUSIM_API void setDeviceThreads(unsigned threads);
 GPUSIM_API unsigned deviceThreads();
 // The least work, in seconds of one thread, worth a thread of its own: kernel blocks, the
@@ -118,10 +117,6 @@ GPUSIM_API unsigned deviceThreads();
 // this much. A smaller value cuts smaller work, so that tests can cut modest sizes; 0
 // restores the default.
 GPUSIM_API void setLeastThreadSeconds(double seconds);
-// Threads the host BLAS runs a long host step on when the device is idle (0, the default:
-// the device's threads and the caller's, at most the cores and OpenBLAS's starting count;
-// 1: every host step on one thread).
-GPUSIM_API void setWideHostStepThreads(unsigned threads);
 // Switching finishes all queued work first. reset() returns to the default executor:
 // concurrent, or the one the environment variable GPUSIM_EXECUTOR names (eager,
 // deferred, concurrent), so that a whole test suite can run under each.

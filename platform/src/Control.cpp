@@ -154,7 +154,6 @@ void reset() {
     gpusim::setStrictMemory(false);
     gpusim::setDeviceThreads(0);
     setLeastThreadSeconds(0);
-    setWideHostStepThreads(0);
     for (int kind = 0; kind <= static_cast<int>(Operation::DeviceBlas); ++kind) {
         c.injection(kind)->clear();
         c.injection(kind)->resetSeen();

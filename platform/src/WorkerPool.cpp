@@ -3,7 +3,6 @@
 #include "DeviceFaults.h"
 #include "Spin.h"
 #include "WorkCost.h"
-#include "cublas_host_blas.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,7 +90,7 @@ public:
     }
 
 private:
-    WorkerPool() { claimDeviceCores(); }
+    WorkerPool() = default;
 
     // A helper is done with the job: the last one tells the job's thread. The job may be
     // gone once the count reaches zero, so only the pool is touched after.
@@ -164,14 +163,6 @@ unsigned usableCores() {
         return std::max(1u, std::thread::hardware_concurrency());
     }();
     return cores;
-}
-
-void claimDeviceCores() {
-    static const bool claimed = [] {
-        if (const hostblas::Routines* blas = hostblas::bound()) blas->openblas_set_num_threads(1);
-        return true;
-    }();
-    (void)claimed;
 }
 
 void setDeviceThreads(unsigned threads) { WorkerPool::instance().setThreads(threads ? threads : defaultDeviceThreads()); }

@@ -25,13 +25,6 @@ unsigned deviceThreads();
 // Cores the process may run on (its affinity mask, e.g. under taskset), at least 1.
 unsigned usableCores();
 
-// Sets the host BLAS to run single-threaded on each thread that calls it, once per
-// process: the device's threads stand for the GPU's cores, and the host keeps a core per
-// calling thread. (In its threaded mode the host BLAS would fight the device's threads
-// for the same cores, and each of the device BLAS's tiles would spread over every core.)
-// Called when the device's threads or its BLAS first start.
-void claimDeviceCores();
-
 // Threads worth waking for `seconds` of work in all, given that a share below the least
 // work worth a thread (WorkCost.h) costs more to hand out than it saves; at least 1, at
 // most the device's threads.

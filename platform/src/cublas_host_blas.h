@@ -2,11 +2,14 @@
 // four element types, calling the Fortran interface of the host BLAS (32-bit integers,
 // every argument by address, the hidden length of each character argument last).
 //
-// The routines are OpenBLAS's own, reached through pointers found once in the OpenBLAS
-// object the platform is linked against, never through the process's global symbols: a
-// program may define routines of the same names (its own BLAS, or a layer that routes the
-// Fortran BLAS to a GPU library), and the device would otherwise compute with those, or
-// call back into a library that waits on the very device thread making the call.
+// The routines are those of the device's own instance of OpenBLAS: the OpenBLAS object the
+// platform is linked against, loaded once more into a link namespace of its own. The
+// device's BLAS state (its thread count, its thread server, its buffers) is thus its own,
+// as a GPU's is: the program's OpenBLAS settings never change the device's, nor the
+// device's the program's. Nor are the routines ever reached through the process's global
+// symbols: a program may define routines of the same names (its own BLAS, or a layer that
+// routes the Fortran BLAS to a GPU library), and the device would otherwise compute with
+// those, or call back into a library that waits on the very device thread making the call.
 //
 // Hermitian routines have real overloads that call the symmetric routine (for real
 // matrices the two are the same), so one template per routine serves all four types.
@@ -14,7 +17,6 @@
 #define GPUSIM_CUBLAS_HOST_BLAS_H
 
 #include "cuda_runtime.h"
-#include "gpusim_host_blas.h"
 
 #include <complex>
 #include <cstddef>
@@ -132,30 +134,23 @@ using openblas_get_num_threads = int();
     X(ssyr2k_) X(dsyr2k_) X(csyr2k_) X(zsyr2k_) X(cher2k_) X(zher2k_)                                             \
     X(strmm_) X(dtrmm_) X(ctrmm_) X(ztrmm_) X(strsm_) X(dtrsm_) X(ctrsm_) X(ztrsm_)
 
-// OpenBLAS's routines: those of the device BLAS and its thread count.
+// The device's OpenBLAS: the routines of the device BLAS and the instance's thread count.
 struct Routines {
 #define GPUSIM_HOST_BLAS_POINTER(name) signature::name* name;
     GPUSIM_HOST_BLAS_ROUTINES(GPUSIM_HOST_BLAS_POINTER)
     GPUSIM_HOST_BLAS_POINTER(openblas_set_num_threads)
     GPUSIM_HOST_BLAS_POINTER(openblas_get_num_threads)
 #undef GPUSIM_HOST_BLAS_POINTER
-    int threadsAtStart;  // OpenBLAS's thread count when the routines were found
 };
 
-// The routines, found on the first call (by one thread, the others waiting); nullptr
-// when OpenBLAS or one of its routines cannot be found. The device BLAS refuses to start
-// then (cublasInit), so no routine of it runs without them.
+// The routines, found on the first call (by one thread, the others waiting) in the
+// device's instance of OpenBLAS, which then runs each call on one thread (the device's
+// workers run its tiles side by side); nullptr when the instance cannot be loaded or one
+// of its routines cannot be found. The device BLAS refuses to start then (cublasInit), so
+// no routine of it runs without them.
 GPUSIM_API const Routines* bound();
-// The routines once bound() has found them, reached through `blas()->name(...)`: the
-// gate on the host BLAS is held until the end of the full expression that makes the call.
-class HeldRoutines {
-public:
-    const Routines* operator->() const { return bound(); }
-
-private:
-    HostBlasHold hold_;
-};
-inline HeldRoutines blas() { return HeldRoutines{}; }
+// The routines once bound() has found them, reached through `blas()->name(...)`.
+inline const Routines* blas() { return bound(); }
 
 // ---- Overloads by element type, arguments by value --------------------------------
 

@@ -123,7 +123,6 @@ cublasStatus cublasInit(void) {
         injected && *injected != CUBLAS_STATUS_SUCCESS)
         return *injected;
     if (!hostblas::bound()) return CUBLAS_STATUS_ALLOC_FAILED;
-    claimDeviceCores();
     cublas::isStarted.store(true, std::memory_order_release);
     return CUBLAS_STATUS_SUCCESS;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gpusim_host_blas.h"
 #include "hostlapack/HostCallSupport.h"
 #include "hostlapack/HostRoutines.h"
 
@@ -79,8 +78,6 @@ void hostSbtrd(char vect, char uplo, int n, int kd, T* AB, int ldab, RealOf<T>* 
 template <class T>
 std::enable_if_t<!isComplex<T>> hostHseqr(char job, char compz, int n, int ilo, int ihi, T* H, int ldh, T* wr,
                                           T* wi, T* Z, int ldz) {
-    // Long and sequential: on the device's cores when they are free.
-    const gpusim::WideHostStep wide;
     callWithWorkspaceQuery<T>([&](T* work, const int* lwork, int* info) {
         fortran::hseqr(Tag<T>{}, &job, &compz, &n, &ilo, &ihi, H, &ldh, wr, wi, Z, &ldz, work, lwork, info,
                        kLetter, kLetter);
@@ -90,7 +87,6 @@ std::enable_if_t<!isComplex<T>> hostHseqr(char job, char compz, int n, int ilo, 
 template <class T>
 std::enable_if_t<isComplex<T>> hostHseqr(char job, char compz, int n, int ilo, int ihi, T* H, int ldh, T* w, T* Z,
                                          int ldz) {
-    const gpusim::WideHostStep wide;
     callWithWorkspaceQuery<T>([&](T* work, const int* lwork, int* info) {
         fortran::hseqr(Tag<T>{}, &job, &compz, &n, &ilo, &ihi, H, &ldh, w, Z, &ldz, work, lwork, info, kLetter,
                        kLetter);
@@ -103,7 +99,6 @@ void hostTrevc(char side, char howmny, int* select, int n, T* Tmat, int ldt, T* 
     // Real types: 3 n elements; complex types: 2 n elements and n reals.
     Workspace<T> work((isComplex<T> ? 2LL : 3LL) * n);
     Workspace<RealOf<T>> rwork(isComplex<T> ? n : 0);
-    const gpusim::WideHostStep wide;
     int info = 0;
     if constexpr (isComplex<T>)
         fortran::trevc(Tag<T>{}, &side, &howmny, select, &n, Tmat, &ldt, VL, &ldvl, VR, &ldvr, &mm, m,

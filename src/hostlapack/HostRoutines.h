@@ -2,13 +2,9 @@
 // form for element type T (or the variant the bridge binds for complex T, such as
 // CUNMQR for ormqr or CGERU for ger). The arguments are checked against the prototype
 // of the routine that is chosen.
-//
-// Each call holds the gate on the host BLAS shared, as the device's own calls do, so that
-// the host BLAS's thread count never changes while the call runs.
 #ifndef VEXA_HOSTLAPACK_HOSTROUTINES_H
 #define VEXA_HOSTLAPACK_HOSTROUTINES_H
 
-#include "gpusim_host_blas.h"
 #include "hostlapack/FortranPrototypes.h"
 
 namespace vexa {
@@ -17,40 +13,18 @@ namespace fortran {
 template <class T>
 struct Tag {};
 
-// Calls `routine` with the gate on the host BLAS held.
-template <class Routine, class... A>
-inline decltype(auto) held(Routine& routine, A... a) {
-    const gpusim::HostBlasHold hold;
-    return routine(a...);
-}
-
-// Calls a routine on a few scalars without the hold: such routines never reach the host
-// BLAS's threads, and iterations call them element by element.
-template <class Routine, class... A>
-inline decltype(auto) direct(Routine& routine, A... a) {
-    return routine(a...);
-}
-
-#define VEXA_HOST_OVERLOAD(call, name, T, routine)                                           \
+#define VEXA_HOST_REAL_ROUTINE(name, s, d)                                                   \
     template <class... A>                                                                   \
-    inline decltype(auto) name(Tag<T>, A... a) {                                            \
-        return call(routine, a...);                                                         \
-    }
+    inline decltype(auto) name(Tag<float>, A... a) { return s(a...); }                      \
+    template <class... A>                                                                   \
+    inline decltype(auto) name(Tag<double>, A... a) { return d(a...); }
 
-// The overloads of the four element types (or of the two real ones), each making its call
-// through `call` (held or direct).
-#define VEXA_HOST_REAL_OVERLOADS(call, name, s, d)                                           \
-    VEXA_HOST_OVERLOAD(call, name, float, s)                                                \
-    VEXA_HOST_OVERLOAD(call, name, double, d)
-#define VEXA_HOST_OVERLOADS(call, name, s, d, c, z)                                          \
-    VEXA_HOST_REAL_OVERLOADS(call, name, s, d)                                              \
-    VEXA_HOST_OVERLOAD(call, name, Complex<float>, c)                                       \
-    VEXA_HOST_OVERLOAD(call, name, Complex<double>, z)
-
-#define VEXA_HOST_REAL_ROUTINE(name, s, d) VEXA_HOST_REAL_OVERLOADS(held, name, s, d)
-#define VEXA_HOST_ROUTINE(name, s, d, c, z) VEXA_HOST_OVERLOADS(held, name, s, d, c, z)
-#define VEXA_HOST_REAL_SCALAR_ROUTINE(name, s, d) VEXA_HOST_REAL_OVERLOADS(direct, name, s, d)
-#define VEXA_HOST_SCALAR_ROUTINE(name, s, d, c, z) VEXA_HOST_OVERLOADS(direct, name, s, d, c, z)
+#define VEXA_HOST_ROUTINE(name, s, d, c, z)                                                  \
+    VEXA_HOST_REAL_ROUTINE(name, s, d)                                                      \
+    template <class... A>                                                                   \
+    inline decltype(auto) name(Tag<Complex<float>>, A... a) { return c(a...); }             \
+    template <class... A>                                                                   \
+    inline decltype(auto) name(Tag<Complex<double>>, A... a) { return z(a...); }
 
 // BLAS
 VEXA_HOST_ROUTINE(swap, sswap_, dswap_, cswap_, zswap_)
@@ -72,9 +46,9 @@ VEXA_HOST_ROUTINE(gemm, sgemm_, dgemm_, cgemm_, zgemm_)
 VEXA_HOST_REAL_ROUTINE(syrk, ssyrk_, dsyrk_)
 // A complex vector scaled by a real number, selected by the complex element type.
 template <class... A>
-inline void realScal(Tag<Complex<float>>, A... a) { held(csscal_, a...); }
+inline void realScal(Tag<Complex<float>>, A... a) { csscal_(a...); }
 template <class... A>
-inline void realScal(Tag<Complex<double>>, A... a) { held(zdscal_, a...); }
+inline void realScal(Tag<Complex<double>>, A... a) { zdscal_(a...); }
 
 // Factorisations and triangular inverse
 VEXA_HOST_ROUTINE(getrf, sgetrf_, dgetrf_, cgetrf_, zgetrf_)
@@ -88,15 +62,15 @@ VEXA_HOST_ROUTINE(trtri, strtri_, dtrtri_, ctrtri_, ztrtri_)
 // Small auxiliary routines; lasq1 of a complex type works on its real arrays.
 VEXA_HOST_ROUTINE(lacpy, slacpy_, dlacpy_, clacpy_, zlacpy_)
 VEXA_HOST_ROUTINE(lascl, slascl_, dlascl_, clascl_, zlascl_)
-VEXA_HOST_SCALAR_ROUTINE(laev2, slaev2_, dlaev2_, claev2_, zlaev2_)
+VEXA_HOST_ROUTINE(laev2, slaev2_, dlaev2_, claev2_, zlaev2_)
 VEXA_HOST_ROUTINE(lasq1, slasq1_, dlasq1_, slasq1_, dlasq1_)
 VEXA_HOST_REAL_ROUTINE(lasrt, slasrt_, dlasrt_)
 VEXA_HOST_REAL_ROUTINE(lanst, slanst_, dlanst_)
-VEXA_HOST_REAL_SCALAR_ROUTINE(lapy2, slapy2_, dlapy2_)
-VEXA_HOST_REAL_SCALAR_ROUTINE(lae2, slae2_, dlae2_)
-VEXA_HOST_REAL_SCALAR_ROUTINE(lasv2, slasv2_, dlasv2_)
-VEXA_HOST_REAL_SCALAR_ROUTINE(las2, slas2_, dlas2_)
-VEXA_HOST_REAL_SCALAR_ROUTINE(lartg, slartg_, dlartg_)
+VEXA_HOST_REAL_ROUTINE(lapy2, slapy2_, dlapy2_)
+VEXA_HOST_REAL_ROUTINE(lae2, slae2_, dlae2_)
+VEXA_HOST_REAL_ROUTINE(lasv2, slasv2_, dlasv2_)
+VEXA_HOST_REAL_ROUTINE(las2, slas2_, dlas2_)
+VEXA_HOST_REAL_ROUTINE(lartg, slartg_, dlartg_)
 VEXA_HOST_REAL_ROUTINE(sterf, ssterf_, dsterf_)
 
 // Reflectors and application of Q
@@ -134,13 +108,8 @@ VEXA_HOST_ROUTINE(gebal, sgebal_, dgebal_, cgebal_, zgebal_)
 VEXA_HOST_ROUTINE(gebak, sgebak_, dgebak_, cgebak_, zgebak_)
 VEXA_HOST_ROUTINE(stein, sstein_, dstein_, cstein_, zstein_)
 
-#undef VEXA_HOST_SCALAR_ROUTINE
-#undef VEXA_HOST_REAL_SCALAR_ROUTINE
 #undef VEXA_HOST_ROUTINE
 #undef VEXA_HOST_REAL_ROUTINE
-#undef VEXA_HOST_OVERLOADS
-#undef VEXA_HOST_REAL_OVERLOADS
-#undef VEXA_HOST_OVERLOAD
 
 }  // namespace fortran
 }  // namespace vexa

@@ -7,7 +7,6 @@
 #include "platform/cublas_test_support.h"
 
 #include "cublas_host_blas.h"
-#include "gpusim_host_blas.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +25,6 @@ TEST(InterposedBlas, ProgramDefinesEveryRoutineOfTheDeviceBlas) {
 #define INTERPOSED_EXPECT_DEFINED(name) EXPECT_TRUE(programblas::definedByProgram(#name)) << #name;
     GPUSIM_HOST_BLAS_ROUTINES(INTERPOSED_EXPECT_DEFINED)
 #undef INTERPOSED_EXPECT_DEFINED
-}
-
-// The host LAPACK's routines would call the program's BLAS too, which may wait for the
-// device: no host step is widened in such a process.
-TEST(InterposedBlas, HostStepsStayOnOneThread) {
-    const gpusim::WideHostStep step;
-    EXPECT_FALSE(step.wide());
 }
 
 template <class T>
