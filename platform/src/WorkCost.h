@@ -19,15 +19,19 @@ constexpr double kLeastThreadSeconds = 40e-6;
 // are cut).
 double leastThreadSeconds();
 
-// One thread's rate at dense products, in real flops per second.
-constexpr double kFlopsPerSecond = 5e10;
+// One thread's rate at dense products in double precision, in real flops per second.
+// Single precision runs at twice the rate (twice the lanes in a vector).
+constexpr double kDoubleFlopsPerSecond = 5e10;
 // One thread's rate at copying memory that is not in cache, in bytes per second.
 constexpr double kCopyBytesPerSecond = 2e10;
 // One thread's rate at streaming a matrix through a level-2 routine, in bytes per second:
 // a matrix of a few megabytes is read from the last-level cache, faster than memory.
 constexpr double kLevel2BytesPerSecond = 5e10;
 
-inline double flopSeconds(double flops) { return flops / kFlopsPerSecond; }
+template <class Real>
+double flopSeconds(double flops) {
+    return flops / (sizeof(Real) < sizeof(double) ? 2 * kDoubleFlopsPerSecond : kDoubleFlopsPerSecond);
+}
 inline double copySeconds(double bytes) { return bytes / kCopyBytesPerSecond; }
 inline double level2Seconds(double bytes) { return bytes / kLevel2BytesPerSecond; }
 

@@ -35,7 +35,7 @@ T conjugate(T a) {
 // The time of `multiplyAdds` multiply-adds of type T on one thread.
 template <class T>
 double level3Seconds(double multiplyAdds) {
-    return flopSeconds(multiplyAdds * (isComplex<T> ? 8.0 : 2.0));
+    return flopSeconds<RealOf<T>>(multiplyAdds * (isComplex<T> ? 8.0 : 2.0));
 }
 
 // Threads worth waking for `multiplyAdds` multiply-adds of type T.
