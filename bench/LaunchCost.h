@@ -6,13 +6,20 @@
 //    first alone, then four rounds on all t threads); t is the device's threads;
 //  - copy back: a one-block kernel, then an 8-byte device-to-host copy (what a driver
 //    does once per column to read a scalar);
-//  - queued launch: one empty launch of a hundred issued back to back, then one sync.
+//  - queued launch: one empty launch of a hundred issued back to back, then one sync;
+//  - small products: device sgemm of order 128, a sync after each (as a program that
+//    reads every result does): the time per call, and the process's CPU time over the
+//    wall time (near 1 when the host and the device do not both burn a core while one
+//    waits for the other).
 // Any program that links the platform can print these (measureLaunchCost()).
 #ifndef VEXA_BENCH_LAUNCHCOST_H
 #define VEXA_BENCH_LAUNCHCOST_H
 
+#include "cublas.h"
 #include "gpu_kernel.h"
 #include "gpusim_control.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -109,11 +116,48 @@ double medianMicros(int reps, F f) {
     return t[static_cast<std::size_t>(reps / 2)];
 }
 
+// The process's CPU time so far (all its threads, user and system), in seconds.
+inline double processCpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + 1e-6 * double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
+struct SmallProducts {
+    double microsPerCall;  // one sgemm of order 128 and a sync
+    double cpuPerWall;     // the process's CPU time over the wall time of the calls
+};
+
+inline SmallProducts measureSmallProducts(int calls) {
+    constexpr int n = 128;
+    cublasInit();  // a no-op when the program has started the device BLAS already
+    const std::size_t bytes = std::size_t(n) * n * sizeof(float);
+    void *a = nullptr, *c = nullptr;
+    cudaMalloc(&a, bytes);
+    cudaMalloc(&c, bytes);
+    cudaMemset(a, 0, bytes);
+    const auto product = [&] {
+        cublasSgemm('N', 'N', n, n, n, 1.f, static_cast<float*>(a), n, static_cast<float*>(a), n, 0.f,
+                    static_cast<float*>(c), n);
+        cudaThreadSynchronize();
+    };
+    for (int i = 0; i < 5; ++i) product();
+    const double cpu = processCpuSeconds();
+    const auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) product();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double used = processCpuSeconds() - cpu;
+    cudaFree(a);
+    cudaFree(c);
+    return {wall / calls * 1e6, used / wall};
+}
+
 struct LaunchCost {
     double launchSync;          // empty launch + sync
     double parallelOverhead;    // parallel launch + sync, less its work spread perfectly
     double copyBack;            // empty launch + 8-byte copy to the host
     double queuedLaunch;        // per launch, a hundred queued then one sync
+    SmallProducts small;        // sgemm of order 128 with a sync after each
 };
 
 inline LaunchCost measureLaunchCost(int reps = 400) {
@@ -122,6 +166,7 @@ inline LaunchCost measureLaunchCost(int reps = 400) {
     c.parallelOverhead = medianMicros(reps, parallelLaunchSync) - parallelIdealMicros();
     c.copyBack = medianMicros(reps, launchCopyBack);
     c.queuedLaunch = medianMicros(std::max(5, reps / 20), queuedLaunches) / kQueued;
+    c.small = measureSmallProducts(10 * reps);
     return c;
 }
 

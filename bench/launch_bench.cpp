@@ -44,5 +44,7 @@ int main(int argc, char** argv) {
     std::printf("parallel launch + sync beyond its work: %.1f us\n", c.parallelOverhead);
     std::printf("launch + copy back: %.1f us\n", c.copyBack);
     std::printf("queued launch: %.2f us\n", c.queuedLaunch);
+    std::printf("sgemm of order 128 + sync: %.1f us, CPU time / wall time %.2f\n", c.small.microsPerCall,
+                c.small.cpuPerWall);
     return 0;
 }

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
         // what the simulated device adds to every launch and host synchronisation
         const launchcost::LaunchCost c = launchcost::measureLaunchCost();
         std::printf("launch cost (us, median): launch + sync %.1f; parallel launch + sync beyond its work %.1f; "
-                    "launch + 8-byte copy back %.1f; queued launch %.2f\n",
-                    c.launchSync, c.parallelOverhead, c.copyBack, c.queuedLaunch);
+                    "launch + 8-byte copy back %.1f; queued launch %.2f; sgemm 128 + sync %.1f, CPU/wall %.2f\n",
+                    c.launchSync, c.parallelOverhead, c.copyBack, c.queuedLaunch, c.small.microsPerCall,
+                    c.small.cpuPerWall);
     }
     printHeader();
     // the sgemm at the largest size first: it is the limit the others are set against

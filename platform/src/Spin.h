@@ -5,6 +5,8 @@
 #ifndef GPUSIM_SPIN_H
 #define GPUSIM_SPIN_H
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -59,10 +61,47 @@ bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
     }
 }
 
+// Whether polling pays for one kind of wait, learnt from the waits before: a poll that ran
+// out cost its whole bound for nothing, so after one the next waits of the kind sleep at
+// once, twice as many after each further miss (1, 2, 4, ... up to kMostSkippedPolls); a
+// poll that is met starts over. Waits that always outlast the bound (device work of more
+// than microseconds between synchronisations) then poll once in 17, and a program that
+// synchronises after each call burns about the CPU time of its calls alone. Shared
+// between threads without a lock: a count lost to a race only shifts one poll.
+class PollRecord {
+public:
+    static constexpr unsigned kMostSkippedPolls = 16;
+
+    bool worthPolling() {
+        unsigned skip = skip_.load(std::memory_order_relaxed);
+        if (skip == 0) return true;
+        skip_.store(skip - 1, std::memory_order_relaxed);
+        return false;
+    }
+    void polled(bool met) {
+        const unsigned next = met ? 0 : std::min(kMostSkippedPolls, std::max(1u, 2 * missed_.load(std::memory_order_relaxed)));
+        missed_.store(next, std::memory_order_relaxed);
+        skip_.store(next, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<unsigned> skip_{0}, missed_{0};  // waits left to sleep at once; the last skip count
+};
+
 // The same for a peer known to be running.
 template <class Done>
 bool spinUntil(Done&& done, double micros) {
     return spinUntil(std::forward<Done>(done), micros, [] { return true; });
+}
+
+// spinUntil for a kind of wait whose polls `record` keeps: no poll when recent ones ran out.
+template <class Done, class PeerRunning>
+bool spinUntil(PollRecord& record, Done&& done, double micros, PeerRunning&& peerRunning) {
+    if (done()) return true;
+    if (!record.worthPolling()) return false;
+    const bool met = spinUntil(std::forward<Done>(done), micros, std::forward<PeerRunning>(peerRunning));
+    record.polled(met);
+    return met;
 }
 
 }  // namespace gpusim

@@ -59,6 +59,9 @@ struct StreamQueue {
     unsigned long long watchedAt = kNobodyWatches;
     bool stop = false;
     std::atomic<bool> sleeping{false};  // the stream's thread waits on `wake` for work
+    // Whether polling paid of late: the stream's thread for new work, and threads that
+    // wait for the stream's work to be done.
+    PollRecord threadPolls, waiterPolls;
     std::condition_variable wake;       // new work, or the end of the stream
     std::thread worker;
 
@@ -80,6 +83,8 @@ struct ExecutorState {
     std::condition_variable reached;
     // Threads asleep (or woken and not yet running) in a wait for stream work.
     std::atomic<int> sleepingWaiters{0};
+    // Whether polling paid of late for waits on more than one stream.
+    PollRecord severalStreamsPolls;
 };
 
 ExecutorState& state() {
@@ -187,7 +192,7 @@ void serve(ExecutorState& s, StreamQueue* q) {
         lock.unlock();
         // Polling is worth it while the threads that issue work run: not when one this
         // thread has just woken has yet to get a core (perhaps this one).
-        spinUntil([&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamPollMicros,
+        spinUntil(q->threadPolls, [&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamPollMicros,
                   [&] { return s.sleepingWaiters.load(std::memory_order_relaxed) == 0; });
         lock.lock();
         if (q->tasks.empty() && !q->stop) {
@@ -252,9 +257,9 @@ void waitConcurrent(cudaStream_t stream, bool all) {
             if (t.first->sleeping.load(std::memory_order_relaxed)) return false;
         return true;
     };
-    if (targets.empty() ||
-        spinUntil([&] { return reachedAll(targets); }, kStreamPollMicros, streamsRunning))
-        return;
+    if (targets.empty()) return;
+    PollRecord& polls = targets.size() == 1 ? targets.front().first->waiterPolls : s.severalStreamsPolls;
+    if (spinUntil(polls, [&] { return reachedAll(targets); }, kStreamPollMicros, streamsRunning)) return;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);
     while (watch(targets)) s.reached.wait(lock);
