@@ -51,7 +51,10 @@ inline void lapackGesvdCall(char ju, char jv, int m, int n, Complex<double>* a, 
 // The singular values of the m x n matrix a by the host xGESVD.
 template <class T>
 std::vector<Real<T>> lapackSingularValues(const Matrix<T>& a, int m, int n) {
-    Matrix<T> copy = a;
+    // A spare column after the copy: the host BLAS's complex kernels may read a little past
+    // their operands, which must stay inside the allocation.
+    Matrix<T> copy(a.rows, a.cols + 1, a.ld);
+    std::copy(a.values.begin(), a.values.end(), copy.values.begin());
     std::vector<Real<T>> s(std::max(1, std::min(m, n))), rwork(5 * std::max(1, std::min(m, n)));
     const int lwork = 8 * std::max({1, m, n}) + 64;
     std::vector<T> work(lwork);
