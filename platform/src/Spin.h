@@ -17,7 +17,8 @@ namespace gpusim {
 // a thread waiting for stream work to be done polls this long before it sleeps: a launch
 // and the synchronisation after it then cost no trip through the scheduler. Kept short:
 // on a machine with more runnable threads than cores a poller only delays the thread it
-// waits for.
+// waits for. The waiting thread skips its poll while such polls ran out of late
+// (PollRecord).
 constexpr double kStreamPollMicros = 10;
 // A launching thread, done with its own share of a job, polls this long for the device's
 // workers to finish theirs (they are on their last chunk) before it sleeps.
@@ -65,9 +66,9 @@ bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
 // out cost its whole bound for nothing, so after one the next waits of the kind sleep at
 // once, twice as many after each further miss (1, 2, 4, ... up to kMostSkippedPolls); a
 // poll that is met starts over. Waits that always outlast the bound (device work of more
-// than microseconds between synchronisations) then poll once in 17, and a program that
-// synchronises after each call burns about the CPU time of its calls alone. Shared
-// between threads without a lock: a count lost to a race only shifts one poll.
+// than microseconds between synchronisations) then poll once in 17, so a program that
+// synchronises after each call does not burn a core polling while the device works.
+// Shared between threads without a lock: a count lost to a race only shifts one poll.
 class PollRecord {
 public:
     static constexpr unsigned kMostSkippedPolls = 16;

@@ -59,9 +59,8 @@ struct StreamQueue {
     unsigned long long watchedAt = kNobodyWatches;
     bool stop = false;
     std::atomic<bool> sleeping{false};  // the stream's thread waits on `wake` for work
-    // Whether polling paid of late: the stream's thread for new work, and threads that
-    // wait for the stream's work to be done.
-    PollRecord threadPolls, waiterPolls;
+    // Whether polling paid of late for threads that wait for the stream's work to be done.
+    PollRecord waiterPolls;
     std::condition_variable wake;       // new work, or the end of the stream
     std::thread worker;
 
@@ -192,7 +191,7 @@ void serve(ExecutorState& s, StreamQueue* q) {
         lock.unlock();
         // Polling is worth it while the threads that issue work run: not when one this
         // thread has just woken has yet to get a core (perhaps this one).
-        spinUntil(q->threadPolls, [&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamPollMicros,
+        spinUntil([&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamPollMicros,
                   [&] { return s.sleepingWaiters.load(std::memory_order_relaxed) == 0; });
         lock.lock();
         if (q->tasks.empty() && !q->stop) {
