@@ -74,13 +74,14 @@ public:
     static constexpr unsigned kMostSkippedPolls = 16;
 
     bool worthPolling() {
-        unsigned skip = skip_.load(std::memory_order_relaxed);
+        const unsigned skip = skip_.load(std::memory_order_relaxed);
         if (skip == 0) return true;
         skip_.store(skip - 1, std::memory_order_relaxed);
         return false;
     }
     void polled(bool met) {
-        const unsigned next = met ? 0 : std::min(kMostSkippedPolls, std::max(1u, 2 * missed_.load(std::memory_order_relaxed)));
+        const unsigned last = missed_.load(std::memory_order_relaxed);
+        const unsigned next = met ? 0 : std::min(kMostSkippedPolls, std::max(1u, 2 * last));
         missed_.store(next, std::memory_order_relaxed);
         skip_.store(next, std::memory_order_relaxed);
     }
