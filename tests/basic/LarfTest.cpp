@@ -3,6 +3,7 @@
 #include "BasicTestSupport.h"
 
 #include "basic/larf.h"
+#include "common/WithRoom.h"
 
 #include <cublas.h>
 #include <gpusim_cublas_control.h>
@@ -26,6 +27,14 @@ void hostLarf(char side, int m, int n, const float* v, int incv, float tau, floa
 void hostLarf(char side, int m, int n, const double* v, int incv, double tau, double* c, int ldc, double* w) { dlarf_(&side, &m, &n, v, &incv, &tau, c, &ldc, w, 1); }
 void hostLarf(char side, int m, int n, const Complex<float>* v, int incv, Complex<float> tau, Complex<float>* c, int ldc, Complex<float>* w) { clarf_(&side, &m, &n, v, &incv, &tau, c, &ldc, w, 1); }
 void hostLarf(char side, int m, int n, const Complex<double>* v, int incv, Complex<double> tau, Complex<double>* c, int ldc, Complex<double>* w) { zlarf_(&side, &m, &n, v, &incv, &tau, c, &ldc, w, 1); }
+
+// The host xLARF on roomy copies of v and C: from the right, v is the host gemv's x.
+template <class T>
+void referenceLarf(char side, int m, int n, const std::vector<T>& v, int incv, T tau, std::vector<T>& C, int ldc) {
+    vexatest::RoomyCopy<T> rv(v.data(), v.size(), std::size_t(incv)), rc(C.data(), C.size(), std::size_t(ldc));
+    std::vector<T> work(std::max(m, n));
+    hostLarf(side, m, n, rv.data(), incv, tau, rc.data(), ldc, work.data());
+}
 
 // The device BLAS runs only after start-up.
 template <class T>
@@ -62,8 +71,7 @@ TYPED_TEST(LarfTest, MatchesTheHost) {
         DeviceArray<T> dv(v), dC(C);
         LARF<T>(c.side, c.m, c.n, dv.get(), c.incv, tau, dC.get(), c.ldc);
         ASSERT_EQ(closingCheck().status, vexaNoError);
-        std::vector<T> work(std::max(c.m, c.n));
-        hostLarf(c.hostSide, c.m, c.n, v.data(), c.incv, tau, C.data(), c.ldc, work.data());
+        referenceLarf(c.hostSide, c.m, c.n, v, c.incv, tau, C, c.ldc);
         expectClose(dC.download(), C, Real<T>(8 * order) * eps<T>());
         EXPECT_EQ(dv.download(), v);
     }

@@ -5,6 +5,7 @@
 #define VEXA_TESTS_BLAS_GEMVSYMVTESTSUPPORT_H
 
 #include "basic/BasicTestSupport.h"
+#include "common/WithRoom.h"
 #include "hostlapack/HostRoutines.h"
 
 #include "vexa.h"
@@ -29,16 +30,24 @@ using basictest::makeElement;
 using basictest::randomVector;
 using basictest::statusOf;
 
-// The host BLAS's gemv, and symv (real) / hemv (complex), through the bridge's typed calls.
+// The host BLAS's gemv, and symv (real) / hemv (complex), through the bridge's typed
+// calls, on roomy copies of the operands.
 template <class T>
 void hostGemv(char t, int m, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, int incy) {
-    vexa::fortran::gemv(vexa::fortran::Tag<T>{}, &t, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy,
-                        vexa::fortran::FortranLength(1));
+    const bool plain = t == 'N' || t == 'n';
+    vexatest::RoomyCopy<T> ra(a, vexatest::matrixExtent(m, n, lda), lda);
+    vexatest::RoomyCopy<T> rx(x, vexatest::vectorExtent(plain ? n : m, incx), std::abs(incx));
+    vexatest::RoomyCopy<T> ry(y, vexatest::vectorExtent(plain ? m : n, incy), std::abs(incy));
+    vexa::fortran::gemv(vexa::fortran::Tag<T>{}, &t, &m, &n, &alpha, ra.data(), &lda, rx.data(), &incx, &beta,
+                        ry.data(), &incy, vexa::fortran::FortranLength(1));
 }
 template <class T>
 void hostSymv(char u, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, int incy) {
-    vexa::fortran::symv(vexa::fortran::Tag<T>{}, &u, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy,
-                        vexa::fortran::FortranLength(1));
+    vexatest::RoomyCopy<T> ra(a, vexatest::matrixExtent(n, n, lda), lda);
+    vexatest::RoomyCopy<T> rx(x, vexatest::vectorExtent(n, incx), std::abs(incx));
+    vexatest::RoomyCopy<T> ry(y, vexatest::vectorExtent(n, incy), std::abs(incy));
+    vexa::fortran::symv(vexa::fortran::Tag<T>{}, &u, &n, &alpha, ra.data(), &lda, rx.data(), &incx, &beta, ry.data(),
+                        &incy, vexa::fortran::FortranLength(1));
 }
 
 // ---- The exported gemv forms ---------------------------------------------------------

@@ -125,7 +125,12 @@ TYPED_TEST(TypedCublasTest, CutHemvMatchesHost) {
                                      vectorOf<T>(n, st.incy, 6, st.betaZero)});
                     Blas<T>::hemv(uplo, n, alpha, ops.d(0), lda, ops.d(1), st.incx, beta, ops.d(2), st.incy);
                     if (st.betaZero) zeroElements(ops.h(2), n, st.incy);
-                    host::hemv(uplo, n, alpha, ops.h(0), lda, ops.h(1), st.incx, beta, ops.h(2), st.incy);
+                    withRoom<T>({{ops.h(0), static_cast<std::size_t>(lda) * n},
+                                 {ops.h(1), 1 + static_cast<std::size_t>(n - 1) * std::abs(st.incx)},
+                                 {ops.h(2), 1 + static_cast<std::size_t>(n - 1) * std::abs(st.incy)}},
+                                [&](T* const* p) {
+                                    host::hemv(uplo, n, alpha, p[0], lda, p[1], st.incx, beta, p[2], st.incy);
+                                });
                     ops.expectMatchesHost(n);
                 }
     });

@@ -65,8 +65,13 @@ TYPED_TEST(TypedCublasTest, LevelOneMatchesHost) {
 
         const T dotu = fromApi(Blas<T>::dotu(n, sw.d(0), incx, sw.d(1), incy));
         const T dotc = fromApi(Blas<T>::dotc(n, sw.d(0), incx, sw.d(1), incy));
-        EXPECT_LE(scaledDifference<T>({dotu}, {host::dot(false, n, sw.h(0), incx, sw.h(1), incy)}, n), 4.0);
-        EXPECT_LE(scaledDifference<T>({dotc}, {host::dot(true, n, sw.h(0), incx, sw.h(1), incy)}, n), 4.0);
+        T hostDotu{}, hostDotc{};
+        withRoom<T>({{sw.h(0), lx}, {sw.h(1), ly}}, [&](T* const* p) {
+            hostDotu = host::dot(false, n, p[0], incx, p[1], incy);
+            hostDotc = host::dot(true, n, p[0], incx, p[1], incy);
+        });
+        EXPECT_LE(scaledDifference<T>({dotu}, {hostDotu}, n), 4.0);
+        EXPECT_LE(scaledDifference<T>({dotc}, {hostDotc}, n), 4.0);
         if constexpr (isComplex<T>) {
             EXPECT_NE(dotu, dotc);
         }
@@ -103,7 +108,8 @@ TYPED_TEST(TypedCublasTest, GemvWithNegativeIncrementStaysInsideTheVector) {
     Operands<T> ops({randomVector<T>(m * n, 9), x, randomVector<T>(m, 10)});
     Blas<T>::gemv('N', m, n, alpha, ops.d(0), m, ops.d(1), -1, beta, ops.d(2), 1);
     std::reverse(x.begin(), x.end());
-    host::gemv('N', m, n, alpha, ops.h(0), m, x.data(), 1, beta, ops.h(2), 1);
+    withRoom<T>({{ops.h(0), static_cast<std::size_t>(m) * n}, {x.data(), x.size()}, {ops.h(2), std::size_t(m)}},
+                [&](T* const* p) { host::gemv('N', m, n, alpha, p[0], m, p[1], 1, beta, p[2], 1); });
     ops.expectMatchesHost(n);
     EXPECT_EQ(cublasGetError(), CUBLAS_STATUS_SUCCESS);
 }
@@ -117,7 +123,8 @@ TYPED_TEST(TypedCublasTest, SymmetricAndTriangularLevelTwoMatchHost) {
         const char up = static_cast<char>(std::toupper(uplo));
         Operands<T> ops({randomVector<T>(lda * n, 8), randomVector<T>(n * 3, 9), randomVector<T>(n, 10)});
         Blas<T>::hemv(uplo, n, alpha, ops.d(0), lda, ops.d(1), -3, beta, ops.d(2), 1);
-        host::hemv(up, n, alpha, ops.h(0), lda, ops.h(1), -3, beta, ops.h(2), 1);
+        withRoom<T>({{ops.h(0), std::size_t(lda) * n}, {ops.h(1), std::size_t(n) * 3}, {ops.h(2), std::size_t(n)}},
+                    [&](T* const* p) { host::hemv(up, n, alpha, p[0], lda, p[1], -3, beta, p[2], 1); });
         ops.expectMatchesHost(n);
 
         Blas<T>::her2(uplo, n, alpha, ops.d(1), 3, ops.d(2), 1, ops.d(0), lda);

@@ -4,6 +4,7 @@
 #ifndef TESTS_PLATFORM_CUBLAS_TEST_SUPPORT_H
 #define TESTS_PLATFORM_CUBLAS_TEST_SUPPORT_H
 
+#include "common/WithRoom.h"
 #include "cublas.h"
 #include "cublas_host_blas.h"
 #include "device_array.h"
@@ -114,23 +115,7 @@ double scaledDifference(const std::vector<T>& a, const std::vector<T>& b, int sc
     return diff / (norm * std::max(1, scale) * std::numeric_limits<Real<T>>::epsilon());
 }
 
-// Runs call(p) with p[i] a copy of operands[i] (its pointer and its size in elements)
-// with room around it, then copies the copies back: the host BLAS's complex kernels may
-// read a few elements outside their operands, which a reference call must not do.
-template <class T, class F>
-void withRoom(std::initializer_list<std::pair<T*, std::size_t>> operands, F&& call) {
-    constexpr std::size_t room = 64;
-    std::vector<std::vector<T>> copies;
-    std::vector<T*> p;
-    for (const auto& [data, size] : operands) {
-        copies.emplace_back(size + 2 * room, T(0));
-        std::copy(data, data + size, copies.back().begin() + room);
-        p.push_back(copies.back().data() + room);
-    }
-    call(p.data());
-    std::size_t i = 0;
-    for (const auto& [data, size] : operands) std::copy_n(p[i++], size, data);
-}
+using vexatest::withRoom;
 
 // Operands of one call, held twice: on the device for the call under test and on the
 // host for the same call made to the host BLAS directly.

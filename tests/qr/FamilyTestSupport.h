@@ -4,6 +4,7 @@
 #ifndef VEXA_TESTS_QR_FAMILYTESTSUPPORT_H
 #define VEXA_TESTS_QR_FAMILYTESTSUPPORT_H
 
+#include "common/WithRoom.h"
 #include "qr/FamilyEntryPoints.h"
 #include "qr/QrTestSupport.h"
 #include "runtime/Tuning.h"
@@ -82,38 +83,23 @@ const LapackFamily& lapackFamily() {
 
 inline int lapackWork(int m, int n) { return std::max(1, 128 * std::max(m, n)); }
 
-// The host BLAS kernels may read a little past the last element of a matrix; the
-// references run on a copy of the ld x cols array with room behind it.
-template <class T>
-struct WithRoom {
-    WithRoom(T* a, int ld, int cols) : a_(a), count_(std::size_t(ld) * std::max(cols, 1)), copy_(count_ + 256) {
-        std::copy(a_, a_ + count_, copy_.begin());
-    }
-    ~WithRoom() { std::copy(copy_.begin(), copy_.begin() + count_, a_); }
-    WithRoom(const WithRoom&) = delete;
-    WithRoom& operator=(const WithRoom&) = delete;
-    T* get() { return copy_.data(); }
-
-private:
-    T* a_;
-    std::size_t count_;
-    std::vector<T> copy_;
-};
+// The references run on roomy copies of the ld x cols arrays (one column at least).
+inline std::size_t wholeColumns(int ld, int cols) { return std::size_t(ld) * std::max(cols, 1); }
 
 template <class T>
 void lapackFactor(Family f, int m, int n, T* a, int lda, T* tau) {
     int info = 0, lwork = lapackWork(m, n);
     std::vector<T> work(lwork);
-    WithRoom<T> room(a, lda, n);
-    lapackFamily<T>().factor[int(f)](&m, &n, room.get(), &lda, tau, work.data(), &lwork, &info);
+    vexatest::RoomyCopy<T> room(a, wholeColumns(lda, n), lda);
+    lapackFamily<T>().factor[int(f)](&m, &n, room.data(), &lda, tau, work.data(), &lwork, &info);
     EXPECT_EQ(info, 0);
 }
 template <class T>
 void lapackGenerate(Family f, int m, int n, int k, T* a, int lda, const T* tau) {
     int info = 0, lwork = lapackWork(m, n);
     std::vector<T> work(lwork);
-    WithRoom<T> room(a, lda, n);
-    lapackFamily<T>().generate[int(f)](&m, &n, &k, room.get(), &lda, tau, work.data(), &lwork, &info);
+    vexatest::RoomyCopy<T> room(a, wholeColumns(lda, n), lda);
+    lapackFamily<T>().generate[int(f)](&m, &n, &k, room.data(), &lda, tau, work.data(), &lwork, &info);
     EXPECT_EQ(info, 0);
 }
 template <class T>
@@ -122,9 +108,8 @@ void lapackApply(Family f, char side, char trans, int m, int n, int k, const T* 
     int info = 0, lwork = lapackWork(m, n);
     std::vector<T> work(lwork);
     const int aCols = rowwise(f) ? (std::toupper(side) == 'L' ? m : n) : k;
-    std::vector<T> aCopy(a, a + std::size_t(lda) * std::max(aCols, 1));
-    WithRoom<T> room(aCopy.data(), lda, aCols), cRoom(c, ldc, n);
-    lapackFamily<T>().apply[int(f)](&side, &trans, &m, &n, &k, room.get(), &lda, tau, cRoom.get(), &ldc, work.data(),
+    vexatest::RoomyCopy<T> room(a, wholeColumns(lda, aCols), lda), cRoom(c, wholeColumns(ldc, n), ldc);
+    lapackFamily<T>().apply[int(f)](&side, &trans, &m, &n, &k, room.data(), &lda, tau, cRoom.data(), &ldc, work.data(),
                                     &lwork, &info, 1, 1);
     EXPECT_EQ(info, 0);
 }

@@ -31,22 +31,22 @@ namespace qrtest {
     inline void lapackGels(char trans, int m, int n, int nrhs, T* a, int lda, T* b, int ldb) {                        \
         int info = 0, lwork = lapackWork(m + nrhs, n + nrhs);                                                         \
         std::vector<T> work(lwork);                                                                                   \
-        WithRoom<T> ra(a, lda, n), rb(b, ldb, nrhs);                                                                  \
-        lt##gels_(&trans, &m, &n, &nrhs, ra.get(), &lda, rb.get(), &ldb, work.data(), &lwork, &info, 1);              \
+        vexatest::RoomyCopy<T> ra(a, wholeColumns(lda, n), lda), rb(b, wholeColumns(ldb, nrhs), ldb);                 \
+        lt##gels_(&trans, &m, &n, &nrhs, ra.data(), &lda, rb.data(), &ldb, work.data(), &lwork, &info, 1);            \
         EXPECT_EQ(info, 0);                                                                                           \
     }                                                                                                                 \
     inline void lapackGglse(int m, int n, int p, T* a, int lda, T* b, int ldb, T* c, T* d, T* x) {                    \
         int info = 0, lwork = lapackWork(m + p, n);                                                                   \
         std::vector<T> work(lwork);                                                                                   \
-        WithRoom<T> ra(a, lda, n), rb(b, ldb, n);                                                                     \
-        lt##gglse_(&m, &n, &p, ra.get(), &lda, rb.get(), &ldb, c, d, x, work.data(), &lwork, &info);                  \
+        vexatest::RoomyCopy<T> ra(a, wholeColumns(lda, n), lda), rb(b, wholeColumns(ldb, n), ldb);                    \
+        lt##gglse_(&m, &n, &p, ra.data(), &lda, rb.data(), &ldb, c, d, x, work.data(), &lwork, &info);                \
         EXPECT_EQ(info, 0);                                                                                           \
     }                                                                                                                 \
     inline void lapackGgrqf(int m, int p, int n, T* a, int lda, T* ta, T* b, int ldb, T* tb) {                        \
         int info = 0, lwork = lapackWork(std::max(m, p), n);                                                          \
         std::vector<T> work(lwork);                                                                                   \
-        WithRoom<T> ra(a, lda, n), rb(b, ldb, n);                                                                     \
-        lt##ggrqf_(&m, &p, &n, ra.get(), &lda, ta, rb.get(), &ldb, tb, work.data(), &lwork, &info);                   \
+        vexatest::RoomyCopy<T> ra(a, wholeColumns(lda, n), lda), rb(b, wholeColumns(ldb, n), ldb);                    \
+        lt##ggrqf_(&m, &p, &n, ra.data(), &lda, ta, rb.data(), &ldb, tb, work.data(), &lwork, &info);                 \
         EXPECT_EQ(info, 0);                                                                                           \
     }                                                                                                                 \
     inline vexaStatus callGels(bool device, char trans, int m, int n, int nrhs, T* a, int lda, T* b, int ldb) {       \

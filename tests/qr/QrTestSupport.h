@@ -4,6 +4,7 @@
 #define VEXA_TESTS_QR_QRTESTSUPPORT_H
 
 #include "blas/BlasFrameTestSupport.h"
+#include "common/WithRoom.h"
 #include "qr/QrEntryPoints.h"
 #include "vexa.h"
 
@@ -64,7 +65,10 @@ using namespace level3test;
                             int ldc) {                                                                             \
         int info = 0, lwork = std::max(1, 64 * std::max(m, n));                                                    \
         std::vector<T> work(lwork);                                                                                \
-        app(&side, &trans, &m, &n, &k, a, &lda, tau, c, &ldc, work.data(), &lwork, &info, 1, 1);                   \
+        /* from the right the reflectors go through the host gemv as its x: roomy copies */                        \
+        vexatest::RoomyCopy<T> ra(a, vexatest::matrixExtent(side == 'L' ? m : n, k, lda), lda);                    \
+        vexatest::RoomyCopy<T> rc(c, vexatest::matrixExtent(m, n, ldc), ldc);                                      \
+        app(&side, &trans, &m, &n, &k, ra.data(), &lda, tau, rc.data(), &ldc, work.data(), &lwork, &info, 1, 1);   \
         EXPECT_EQ(info, 0);                                                                                        \
     }                                                                                                              \
     inline void lapackLarfb(char side, char trans, char direct, char storev, int m, int n, int k, const T* v,      \

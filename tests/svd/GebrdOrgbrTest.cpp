@@ -42,14 +42,12 @@ void expectReduction(bool device, int m, int n) {
     // The host LAPACK's d and e agree in magnitude (signs may differ by reflector choice).
     // They are not well-conditioned functions of A, so the bound is loose; the decisive
     // check is the reconstruction below.
-    // The host BLAS's complex gemv kernels read a little past their operands: the copy
-    // and the vectors keep some room behind their contents.
-    Matrix<T> ref(m, n + 1, a.ld);
-    std::copy(a.values.begin(), a.values.end(), ref.values.begin());
-    std::vector<R> dr(k + 32), er(k + 32);
-    std::vector<T> tq(k + 32), tp(k + 32), work(64 * (m + n));
+    // The reference runs on a roomy copy, its vectors with room behind their contents.
+    vexatest::RoomyCopy<T> ref(a.data(), a.values.size(), a.ld);
+    std::vector<R> dr(k + vexatest::kRoom), er(k + vexatest::kRoom);
+    std::vector<T> tq(k + vexatest::kRoom), tp(k + vexatest::kRoom), work(64 * (m + n));
     int info = 0;
-    lapackGebrdCall(m, n, ref.data(), ref.ld, dr.data(), er.data(), tq.data(), tp.data(), work.data(),
+    lapackGebrdCall(m, n, ref.data(), a.ld, dr.data(), er.data(), tq.data(), tp.data(), work.data(),
                     int(work.size()), &info);
     ASSERT_EQ(info, 0);
     const double scale = maxNorm(a, m, n) * std::max(m, n) * eps<T>();

@@ -4,6 +4,7 @@
 #ifndef VEXA_TESTS_SVD_SVDTESTSUPPORT_H
 #define VEXA_TESTS_SVD_SVDTESTSUPPORT_H
 
+#include "common/WithRoom.h"
 #include "qr/QrTestSupport.h"
 #include "runtime/Tuning.h"
 #include "svd/SvdEntryPoints.h"
@@ -48,19 +49,16 @@ inline void lapackGesvdCall(char ju, char jv, int m, int n, double* a, int lda, 
 inline void lapackGesvdCall(char ju, char jv, int m, int n, Complex<float>* a, int lda, float* s, Complex<float>* u, int ldu, Complex<float>* vt, int ldvt, Complex<float>* w, int lw, float* rw, int* info) { cgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, w, &lw, rw, info, 1, 1); }
 inline void lapackGesvdCall(char ju, char jv, int m, int n, Complex<double>* a, int lda, double* s, Complex<double>* u, int ldu, Complex<double>* vt, int ldvt, Complex<double>* w, int lw, double* rw, int* info) { zgesvd_(&ju, &jv, &m, &n, a, &lda, s, u, &ldu, vt, &ldvt, w, &lw, rw, info, 1, 1); }
 
-// The singular values of the m x n matrix a by the host xGESVD.
+// The singular values of the m x n matrix a by the host xGESVD, run on a roomy copy.
 template <class T>
 std::vector<Real<T>> lapackSingularValues(const Matrix<T>& a, int m, int n) {
-    // A spare column after the copy: the host BLAS's complex kernels may read a little past
-    // their operands, which must stay inside the allocation.
-    Matrix<T> copy(a.rows, a.cols + 1, a.ld);
-    std::copy(a.values.begin(), a.values.end(), copy.values.begin());
+    vexatest::RoomyCopy<T> copy(a.data(), a.values.size(), a.ld);
     std::vector<Real<T>> s(std::max(1, std::min(m, n))), rwork(5 * std::max(1, std::min(m, n)));
     const int lwork = 8 * std::max({1, m, n}) + 64;
     std::vector<T> work(lwork);
     T dummy{};
     int info = 0;
-    lapackGesvdCall('N', 'N', m, n, copy.data(), copy.ld, s.data(), &dummy, 1, &dummy, 1, work.data(), lwork,
+    lapackGesvdCall('N', 'N', m, n, copy.data(), a.ld, s.data(), &dummy, 1, &dummy, 1, work.data(), lwork,
                     rwork.data(), &info);
     EXPECT_EQ(info, 0);
     return s;
