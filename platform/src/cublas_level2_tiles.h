@@ -149,7 +149,9 @@ void tiledHemv(char uplo, int n, T alpha, const T* A, int lda, const T* x, T bet
     const int parts = level2Parts<T>(double(n) * n / 2);
     if (parts < 2 || n < parts * kMinLevel2Part) return hostblas::hemv(uplo, n, alpha, A, lda, x, 1, beta, y, incy);
     const std::vector<int> cuts = triangleColumnCuts(uplo, n, parts);
-    std::vector<T> partial(static_cast<std::size_t>(parts) * n);
+    // One element of room after the last part's sums: the host BLAS's complex hemv reads
+    // one element past y's last.
+    std::vector<T> partial(static_cast<std::size_t>(parts) * n + 1);
     runParts(parts, [&](long long p) {
         const int c0 = cuts[p], c1 = cuts[p + 1], width = c1 - c0;
         if (width == 0) return;

@@ -340,8 +340,10 @@ template <class T>
 void sytrf(char uplo, int n, T* A, int lda, int* ipiv) {
     checkSytrf(uplo, n, A, lda, ipiv);
     if (n == 0) return;
-    // host copies: the panel work matrix, all lda rows of A, the pivots
-    const auto work = hostArray<T>(static_cast<long long>(kSytrfPanelWidth) * n);
+    // host copies: the panel work matrix, all lda rows of A, the pivots. The work matrix
+    // has a spare column: its rows are the x of host gemv calls, and the host BLAS's
+    // complex gemv reads one stride past x's last element.
+    const auto work = hostArray<T>(static_cast<long long>(kSytrfPanelWidth + 1) * n);
     const auto hostA = hostArray<T>(static_cast<long long>(lda) * n);
     cudalib::getMatrix<T>(lda, n, hostA.get(), lda, A, lda);
     const auto hostPiv = hostArray<int>(n);

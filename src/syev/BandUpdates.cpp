@@ -20,7 +20,9 @@ namespace vexa {
 template <class T>
 int buildPanelWY(char side, int m, int k, const T* P, int ldp, const T* tau, T* W, int ldw, T* Y, int ldy) {
     if (k == 0 || m == 0) return 0;
-    std::vector<T> buf(std::size_t(std::max(1, k - 1)));
+    // One element more than used: buf is the x of a host gemv, and the host BLAS's complex
+    // gemv reads one element past x's last.
+    std::vector<T> buf(static_cast<std::size_t>(k));
     if (side != 'L') return 0;
     auto col = [](T* X, int ld, int c) { return X + std::ptrdiff_t(c) * ld; };
     int kept = 0;
