@@ -28,11 +28,14 @@ TEST(PollRecord, SkipsMoreWaitsAfterEachMissAndNoneAfterAHit) {
     EXPECT_EQ(skippedPolls(record), 1);
 }
 
-// spinUntil with a record: what is already done is never a miss, and a poll that runs out
-// makes the next wait skip its poll without calling done() again.
+// spinUntil with a record: what is already done is never a miss, nor is a poll ended
+// because the peer was not running; a poll that runs out makes the next wait skip its
+// poll without calling done() again.
 TEST(PollRecord, SpinUntilKeepsTheRecord) {
     gpusim::PollRecord record;
     EXPECT_TRUE(gpusim::spinUntil(record, [] { return true; }, 1, [] { return true; }));
+    EXPECT_FALSE(gpusim::spinUntil(record, [] { return false; }, 1e6, [] { return false; }));
+    EXPECT_EQ(skippedPolls(record), 0);
     EXPECT_FALSE(gpusim::spinUntil(record, [] { return false; }, 1, [] { return true; }));
     int polls = 0;
     EXPECT_FALSE(gpusim::spinUntil(record, [&] { return ++polls > 1; }, 1000, [] { return true; }));
