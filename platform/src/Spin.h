@@ -75,9 +75,10 @@ bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
 // out cost its whole bound for nothing, so after one the next waits of the kind sleep at
 // once, twice as many after each further miss (1, 2, 4, ... up to kMostSkippedPolls); a
 // poll that is met starts over; one that ended because the peer was not running (it had
-// yet to get a core) says nothing of the work's length and changes nothing. Waits that always outlast the bound (device work of more
-// than microseconds between synchronisations) then poll once in 17, so a program that
-// synchronises after each call does not burn a core polling while the device works.
+// yet to get a core) says nothing of the work's length and changes nothing. Waits that
+// always outlast the bound (device work of more than microseconds between
+// synchronisations) then poll once in 17, so a program that synchronises after each call
+// does not burn a core polling while the device works.
 // Shared between threads without a lock: a count lost to a race only shifts one poll.
 class PollRecord {
 public:
