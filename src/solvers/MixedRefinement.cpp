@@ -14,9 +14,11 @@ bool refinementConverged(int n, int nrhs, const T* X, int ldx, const T* R, int l
     std::vector<T> x(count), r(count);
     cudalib::getMatrix<T>(n, nrhs, x.data(), n, X, ldx);
     cudalib::getMatrix<T>(n, nrhs, r.data(), n, R, ldr);
-    // Each column against its own solution: the maxima start again with every column,
-    // so a large solution in one column cannot accept another column's residual.
-    // Magnitudes rather than their squares: a large finite solution must not overflow.
+    // Each column against its own solution: its largest residual element against its
+    // largest solution element, wherever in the column they stand, so a large solution
+    // in one column cannot accept another column's residual, and small leading elements
+    // of a column do not reject it. Magnitudes rather than their squares: a large finite
+    // solution must not overflow.
     const std::size_t rows = static_cast<std::size_t>(n);
     for (std::size_t col = 0; col < static_cast<std::size_t>(nrhs); ++col) {
         double xmax = 0, rmax = 0;
@@ -25,8 +27,8 @@ bool refinementConverged(int n, int nrhs, const T* X, int ldx, const T* R, int l
             if (!std::isfinite(xk) || !std::isfinite(rk)) return false;
             xmax = std::max(xmax, xk);
             rmax = std::max(rmax, rk);
-            if (rmax > xmax * cte) return false;
         }
+        if (rmax > xmax * cte) return false;
     }
     return true;
 }

@@ -35,9 +35,8 @@ constexpr int kIterNotConverged = -(kMaxRefinementSteps + 1);
 constexpr double kRefinementEpsilon = std::numeric_limits<double>::epsilon() / 2;
 
 // True when the solution X (n x nrhs, ldx) with residual R (ldr) is accepted, both read
-// to the host: visiting each column's elements in order with running maxima of |x| and
-// |r| over that column's elements so far, the solution is rejected as soon as max |r|
-// exceeds cte max |x|, and whenever an element of either is not finite.
+// to the host: in every column the largest |r| is at most cte times the largest |x| of
+// that column, and every element of both is finite.
 template <class T>
 bool refinementConverged(int n, int nrhs, const T* X, int ldx, const T* R, int ldr, double cte);
 

@@ -3,11 +3,26 @@
 // the convergence test's refusal of non-finite values, and the argument checks.
 #include "solvers/GetrfTestSupport.h"
 
+#include "common/WithRoom.h"
 #include "solvers/MixedEntryPoints.h"
 #include "solvers/MixedRefinement.h"
 
 #include <cmath>
+#include <complex>
 #include <limits>
+
+// The host LAPACK's mixed-precision drivers (Fortran interface, hidden character lengths
+// last), the reference the refinement's iteration counts are compared with.
+extern "C" {
+void dsgesv_(const int*, const int*, double*, const int*, int*, double*, const int*, double*, const int*, double*,
+             float*, int*, int*);
+void zcgesv_(const int*, const int*, void*, const int*, int*, void*, const int*, void*, const int*, void*, void*,
+             double*, int*, int*);
+void dsposv_(const char*, const int*, const int*, double*, const int*, double*, const int*, double*, const int*,
+             double*, float*, int*, int*, std::size_t);
+void zcposv_(const char*, const int*, const int*, void*, const int*, void*, const int*, void*, const int*, void*,
+             void*, double*, int*, int*, std::size_t);
+}
 
 namespace {
 
@@ -149,6 +164,77 @@ double worstColumnResidual(const Matrix<T>& a, const Matrix<T>& x, const Matrix<
     return worst;
 }
 
+// The host LAPACK's driver for routine ('G', 'U' or 'L') on A X = B: its iter, or
+// INT_MIN when it reports an error. Its complex BLAS calls run on copies with room.
+template <class T>
+int referenceIter(char routine, Matrix<T> a, Matrix<T> b) {
+    using S = vexa::SinglePrecisionOf<T>;
+    const int n = a.rows, nrhs = b.cols, ldx = n, kRoom = int(vexatest::kRoom);
+    std::vector<T> x(std::size_t(n) * nrhs), work(x.size());
+    std::vector<S> swork(std::size_t(n) * (n + nrhs) + kRoom);
+    std::vector<double> rwork(std::size_t(n) + kRoom);
+    std::vector<int> ipiv(n);
+    int iter = 0, info = 0;
+    vexatest::withRoom<T>(
+        {{a.data(), a.values.size()}, {b.data(), b.values.size()}, {x.data(), x.size()}, {work.data(), work.size()}},
+        [&](T* const* p) {
+            if constexpr (vexa::isComplex<T>) {
+                if (routine == 'G')
+                    zcgesv_(&n, &nrhs, p[0], &a.ld, ipiv.data(), p[1], &b.ld, p[2], &ldx, p[3], swork.data(),
+                            rwork.data(), &iter, &info);
+                else
+                    zcposv_(&routine, &n, &nrhs, p[0], &a.ld, p[1], &b.ld, p[2], &ldx, p[3], swork.data(),
+                            rwork.data(), &iter, &info, 1);
+            } else {
+                if (routine == 'G')
+                    dsgesv_(&n, &nrhs, p[0], &a.ld, ipiv.data(), p[1], &b.ld, p[2], &ldx, p[3], swork.data(), &iter,
+                            &info);
+                else
+                    dsposv_(&routine, &n, &nrhs, p[0], &a.ld, p[1], &b.ld, p[2], &ldx, p[3], swork.data(), &iter,
+                            &info, 1);
+            }
+        });
+    return info == 0 ? iter : std::numeric_limits<int>::min();
+}
+
+// How far the solution X of A X = B is from the refinement's acceptance test: the
+// largest, over the columns, of max_i |r_ij| (r = B - A X, computed in long double)
+// over the bound cte max_i |x_ij| (cte = u sqrt(n) ||A||_inf) plus what rounding the
+// residual in double can move it by, 2 (n + 2) u max_i (|b_ij| + (|A| |x_j|)_i). An
+// accepted solution gives at most 1; NaN propagates.
+template <class T>
+double acceptanceRatio(const Matrix<T>& a, const Matrix<T>& x, const Matrix<T>& b, int n, int nrhs) {
+    using L = long double;
+    const double u = vexa::kRefinementEpsilon;
+    double anrm = 0;
+    for (int i = 0; i < n; ++i) {
+        double row = 0;
+        for (int k = 0; k < n; ++k) row += vexa::absValue(a(i, k));
+        anrm = std::max(anrm, row);
+    }
+    const double cte = anrm * u * std::sqrt(double(n));
+    double worst = 0;
+    for (int j = 0; j < nrhs; ++j) {
+        double xmax = 0, rmax = 0, scale = 0;
+        for (int i = 0; i < n; ++i) {
+            std::complex<L> r(vexa::realPart(b(i, j)), vexa::imagPart(b(i, j)));
+            L terms = vexa::absValue(b(i, j));
+            for (int k = 0; k < n; ++k) {
+                const std::complex<L> aik(vexa::realPart(a(i, k)), vexa::imagPart(a(i, k)));
+                const std::complex<L> xkj(vexa::realPart(x(k, j)), vexa::imagPart(x(k, j)));
+                r -= aik * xkj;
+                terms += std::abs(aik) * std::abs(xkj);
+            }
+            rmax = std::max(rmax, double(std::abs(r)));
+            scale = std::max(scale, double(terms));
+            xmax = std::max(xmax, double(vexa::absValue(x(i, j))));
+        }
+        const double ratio = rmax / (cte * xmax + 2 * (n + 2) * u * scale);
+        if (!(ratio <= worst)) worst = ratio;  // NaN propagates
+    }
+    return worst;
+}
+
 template <class T>
 class MixedPrecisionTest : public TypedStartedLibrary<T> {};
 TYPED_TEST_SUITE(MixedPrecisionTest, DoubleTypes);
@@ -229,6 +315,56 @@ TYPED_TEST(MixedPrecisionTest, RefinementConvergesWithRowInterchanges) {
             EXPECT_LT(worstColumnResidual(a0, s.x, b0, n, 2), 20.0);
             EXPECT_EQ(s.a.values, a0.values);
         }
+}
+
+// Refinement is accepted where the host LAPACK's drivers accept it, on systems whose
+// solutions have small leading elements in every column (a test that stops at the
+// first rows of a column, where the solution is still small, never accepts them) and on
+// ordinary ones; every accepted solution meets the test column by column.
+TYPED_TEST(MixedPrecisionTest, RefinementConvergesWhereTheHostDriversDo) {
+    using T = TypeParam;
+    struct Case {
+        int n, nrhs;
+        int smallRows;  // leading rows of the solution scaled by `small`
+        double small;
+    };
+    const Case cases[] = {
+        {2, 1, 1, 1e-6}, {2, 6, 1, 1e-6}, {3, 5, 2, 1e-7}, {5, 15, 1, 1e-6}, {8, 3, 3, 1e-5}, {10, 15, 4, 1e-6},
+        {2, 3, 0, 1},    {6, 7, 0, 1},    {10, 15, 0, 1},  {40, 2, 0, 1},
+    };
+    for (const Case& c : cases)
+        for (const unsigned seed : {1u, 2u, 3u})
+            for (const char routine : kRoutines) {
+                const int n = c.n, nrhs = c.nrhs;
+                // 'G': a dense matrix made well-conditioned by its diagonal; 'U', 'L':
+                // positive definite
+                Matrix<T> a0(n, n, n, 100 + seed);
+                if (routine == 'G')
+                    for (int i = 0; i < n; ++i) a0(i, i) = a0(i, i) + T(double(n));
+                else
+                    a0 = positiveDefinite<T>(n, 100 + seed);
+                Matrix<T> x0(n, nrhs, n, 200 + seed), b0(n, nrhs, n + 3, 300 + seed);
+                for (int j = 0; j < nrhs; ++j)
+                    for (int i = 0; i < c.smallRows; ++i) x0(i, j) = x0(i, j) * T(c.small);
+                hostGemm('N', 'N', n, nrhs, n, T(1), a0.data(), a0.ld, x0.data(), x0.ld, T(0), b0.data(), b0.ld);
+                const int refIter = referenceIter<T>(routine, a0, b0);
+                ASSERT_NE(refIter, std::numeric_limits<int>::min());
+                for (const bool device : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << routine << (device ? " device n = " : " host n = ") << n
+                                                    << ", nrhs = " << nrhs << ", small rows " << c.smallRows
+                                                    << ", seed " << seed << ", reference iter " << refIter);
+                    MixedSolve<T> s(routine, device, a0, b0);
+                    ASSERT_EQ(s.run(), vexaNoError);
+                    if (refIter >= 0) {
+                        EXPECT_GE(s.iter, 0);
+                    }
+                    if (s.iter >= 0) {
+                        EXPECT_LE(s.iter, vexa::kMaxRefinementSteps);
+                        EXPECT_LE(acceptanceRatio(a0, s.x, b0, n, nrhs), 1.0);
+                    }
+                    EXPECT_LT(worstColumnResidual(a0, s.x, b0, n, nrhs), 20.0);
+                }
+            }
 }
 
 // Too ill-conditioned for single-precision refinement: solved in double precision,
@@ -369,9 +505,9 @@ TYPED_TEST(MixedPrecisionTest, ArgumentChecksInOrder) {
 
 class RefinementTest : public vexatest::StartedLibrary {};
 
-// Running maxima over each column's elements in order, started again with every
-// column; anything not finite rejects.
-TEST_F(RefinementTest, ConvergenceTestRunsMaximaPerColumnAndRejectsNonFiniteValues) {
+// Each column's largest residual element against its own largest solution element,
+// wherever in the column either stands; anything not finite rejects.
+TEST_F(RefinementTest, ConvergenceTestComparesColumnMaximaAndRejectsNonFiniteValues) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         std::vector<double> x, r;
@@ -381,7 +517,9 @@ TEST_F(RefinementTest, ConvergenceTestRunsMaximaPerColumnAndRejectsNonFiniteValu
     const Case cases[] = {
         {{4, 1, 1, 1}, {1, 1, 1.5, 1.5}, false},      // column 1 against its own x, not column 0's
         {{8, 8, 1, 1}, {4, 4, 0.5, 0.5}, true},       // each column at its own bound
-        {{1, 8, 1, 1}, {1, 0, 0, 0}, false},          // a large r rejects before a larger x follows
+        {{1, 8, 1, 1}, {4, 0, 0, 0}, true},           // a large r before the larger x of its column
+        {{1e-6, 1, 1, 1}, {0.5, 0.5, 0, 0}, true},    // a small leading x under the column's bound
+        {{1, 8, 1, 1}, {0, 4.5, 0, 0}, false},        // beyond the bound of the column's largest x
         {{1, 1, 1, 1}, {0.1, 0.1, 0.1, 0.1}, true},
         {{1, nan, 1, 1}, {0, 0, 0, 0}, false},
         {{1, 1, 1, 1}, {0, inf, 0, 0}, false},
