@@ -1,6 +1,7 @@
-// dsgesv, zcgesv, dsposv, zcposv: double accuracy by refinement, the double-precision
-// paths (not converged, single factorisation failed, entries beyond the float range),
-// the convergence test's refusal of non-finite values, and the argument checks.
+// dsgesv, zcgesv, dsposv, zcposv: double accuracy by refinement, convergence where the
+// host LAPACK's drivers converge, the double-precision paths (not converged, single
+// factorisation failed, entries beyond the float range), the convergence test column by
+// column and its refusal of non-finite values, and the argument checks.
 #include "solvers/GetrfTestSupport.h"
 
 #include "common/WithRoom.h"
@@ -319,18 +320,24 @@ TYPED_TEST(MixedPrecisionTest, RefinementConvergesWithRowInterchanges) {
 
 // Refinement is accepted where the host LAPACK's drivers accept it, on systems whose
 // solutions have small leading elements in every column (a test that stops at the
-// first rows of a column, where the solution is still small, never accepts them) and on
-// ordinary ones; every accepted solution meets the test column by column.
+// first rows of a column, where the solution is still small, never accepts them), on
+// ordinary ones and on a Hilbert matrix that needs several steps; every accepted
+// solution meets the test column by column. On a Hilbert matrix too ill-conditioned for
+// single precision both fall back to double precision.
 TYPED_TEST(MixedPrecisionTest, RefinementConvergesWhereTheHostDriversDo) {
     using T = TypeParam;
     struct Case {
         int n, nrhs;
         int smallRows;  // leading rows of the solution scaled by `small`
         double small;
+        bool hilbert;    // A the Hilbert matrix, else a well-conditioned one
+        bool converges;  // what the host's drivers give
     };
     const Case cases[] = {
-        {2, 1, 1, 1e-6}, {2, 6, 1, 1e-6}, {3, 5, 2, 1e-7}, {5, 15, 1, 1e-6}, {8, 3, 3, 1e-5}, {10, 15, 4, 1e-6},
-        {2, 3, 0, 1},    {6, 7, 0, 1},    {10, 15, 0, 1},  {40, 2, 0, 1},
+        {2, 1, 1, 1e-6, false, true},  {2, 6, 1, 1e-6, false, true},   {3, 5, 2, 1e-7, false, true},
+        {5, 15, 1, 1e-6, false, true}, {8, 3, 3, 1e-5, false, true},   {10, 15, 4, 1e-6, false, true},
+        {2, 3, 0, 1, false, true},     {6, 7, 0, 1, false, true},      {10, 15, 0, 1, false, true},
+        {40, 2, 0, 1, false, true},    {6, 4, 2, 1e-6, true, true},    {8, 2, 0, 1, true, false},
     };
     for (const Case& c : cases)
         for (const unsigned seed : {1u, 2u, 3u})
@@ -339,7 +346,9 @@ TYPED_TEST(MixedPrecisionTest, RefinementConvergesWhereTheHostDriversDo) {
                 // 'G': a dense matrix made well-conditioned by its diagonal; 'U', 'L':
                 // positive definite
                 Matrix<T> a0(n, n, n, 100 + seed);
-                if (routine == 'G')
+                if (c.hilbert)
+                    a0 = hilbert<T>(n);
+                else if (routine == 'G')
                     for (int i = 0; i < n; ++i) a0(i, i) = a0(i, i) + T(double(n));
                 else
                     a0 = positiveDefinite<T>(n, 100 + seed);
@@ -352,12 +361,12 @@ TYPED_TEST(MixedPrecisionTest, RefinementConvergesWhereTheHostDriversDo) {
                 for (const bool device : {true, false}) {
                     SCOPED_TRACE(testing::Message() << routine << (device ? " device n = " : " host n = ") << n
                                                     << ", nrhs = " << nrhs << ", small rows " << c.smallRows
-                                                    << ", seed " << seed << ", reference iter " << refIter);
+                                                    << (c.hilbert ? ", Hilbert" : "") << ", seed " << seed
+                                                    << ", reference iter " << refIter);
+                    EXPECT_EQ(refIter >= 0, c.converges);
                     MixedSolve<T> s(routine, device, a0, b0);
                     ASSERT_EQ(s.run(), vexaNoError);
-                    if (refIter >= 0) {
-                        EXPECT_GE(s.iter, 0);
-                    }
+                    EXPECT_EQ(s.iter >= 0, c.converges) << "iter " << s.iter;
                     if (s.iter >= 0) {
                         EXPECT_LE(s.iter, vexa::kMaxRefinementSteps);
                         EXPECT_LE(acceptanceRatio(a0, s.x, b0, n, nrhs), 1.0);
