@@ -1,9 +1,10 @@
 // Selected eigenvalues and, on request, eigenvectors of a symmetric (Hermitian) device
 // matrix, as LAPACK's xSYEVX / xHEEVX: all, those in (vl, vu], or those with indices
-// il ... iu. Two-stage reduction; eigenvalues by GPU bisection (or by the QL/QR
-// iteration when all eigenpairs are wanted); selected eigenvectors by inverse iteration
-// on the host, on each block the tridiagonal matrix splits into, transformed back on the
-// GPU.
+// il ... iu. The matrix is scaled into the drivers' safe range (with the window and the
+// tolerance; the eigenvalues are scaled back). Two-stage reduction; eigenvalues by GPU
+// bisection (or by the QL/QR iteration when all eigenpairs are wanted); selected
+// eigenvectors by inverse iteration on the host, on each block the tridiagonal matrix
+// splits into, transformed back on the GPU.
 #ifndef VEXA_SYEV_SYEVX_H
 #define VEXA_SYEV_SYEVX_H
 
