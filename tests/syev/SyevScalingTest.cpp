@@ -1,6 +1,7 @@
 // syev/heev and syevx/heevx on matrices with a known spectrum, scaled by powers of two
 // from the underflow threshold to the overflow threshold: every jobz and range, both
 // triangles (the other one holding a huge value that must not be read), both forms.
+// Among them a pair whose coupling is small beside its diagonal, yet not negligible.
 // The eigenvalues divided by the scale are the spectrum, the eigenvectors those of the
 // unscaled matrix; a diagonal matrix keeps its entries as eigenvalues, exactly.
 #include "syev/SyevTestSupport.h"
@@ -63,8 +64,17 @@ std::vector<KnownSpectrum<T>> fixtures() {
     std::fill(diagonal.values.begin(), diagonal.values.end(), T(0));
     const std::vector<R> entries = {3, R(-1.5), R(0.25), 7, R(-0.75)};
     for (int i = 0; i < 5; ++i) diagonal(i, i) = T(entries[std::size_t(i)]);
+    // [[1, delta c], [delta conj c, 1]], delta = sqrt(eps) / 2 to / 4 (a power of two):
+    // eigenvalues 1 - delta and 1 + delta; scaled near the underflow threshold's root,
+    // the square of its off-diagonal underflows while the entry is far from negligible
+    const R delta = std::ldexp(R(1), int(std::floor(std::log2(double(eps<T>())) / 2)) - 1);
+    Matrix<T> coupled = pair;
+    coupled(0, 0) = coupled(1, 1) = T(1);
+    coupled(1, 0) = offDiagonal<T>() * delta;
+    coupled(0, 1) = vexa::conj(offDiagonal<T>()) * delta;
     return {
         {"2 x 2 block", pair, {1, 3}, false},
+        {"2 x 2 block with a weak coupling", coupled, {1 - delta, 1 + delta}, false},
         {"permuted blocks", permutedBlocks<T>(), {R(0.5), 1, 3, 4}, false},
         {"dense, n = 40", matrixWithSpectrum<T>(spread, 53), spread, false},
         {"diagonal", diagonal, {R(-1.5), R(-0.75), R(0.25), 3, 7}, true},
