@@ -22,6 +22,7 @@
 #include "syev/TridiagonalBlocks.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -147,6 +148,22 @@ int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const s
     return unconverged;
 }
 
+// The largest tolerance of the eigenvalues of the tridiagonal (d, e) (device arrays) that
+// inverse iteration can take: ulp times its infinity norm (which bounds its Gershgorin
+// discs), about LAPACK's default tolerance for the bisection. Shifts further from the eigenvalues than
+// that leave the eigenvectors unconverged, or converged to mixtures of their neighbours
+// that are no longer orthogonal, and misplace values between the blocks.
+template <class R>
+R inverseIterationTolerance(int n, const R* d, const R* e) {
+    std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n + 1), R(0));
+    cudalib::getVector<R>(n, dt.data(), d);
+    cudalib::getVector<R>(n - 1, et.data() + 1, e);
+    R tnorm = 0;  // et(i) and et(i + 1) flank row i
+    for (std::size_t i = 0; i < std::size_t(n); ++i)
+        tnorm = std::fmax(tnorm, std::fabs(dt[i]) + std::fabs(et[i]) + std::fabs(et[i + 1]));
+    return std::numeric_limits<R>::epsilon() * tnorm;
+}
+
 // After the bisection has put the m selected eigenvalues of the tridiagonal (d, e) into
 // w: the exact values of its 1 x 1 blocks, and for vectors the eigenvectors into Z by
 // inverse iteration block by block, transformed back by Q (in A). Returns the number of
@@ -239,6 +256,8 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
     auto iblock = cudalib::DeviceBufferPool<int>::acquire(n);
     auto isplit = cudalib::DeviceBufferPool<int>::acquire(n);
     int nsplit = 0;
+    // eigenvectors need eigenvalues to about ulp ||T||: a looser abstol is tightened to that
+    if (vectors && abstol > 0) abstol = std::min(abstol, inverseIterationTolerance(n, d.data(), e.data()));
     stebz<R>(range, 'E', n, vl, vu, il, iu, abstol, d.data(), e.data(), m, &nsplit, w, iblock.data(), isplit.data());
     if (*m == 0) return;
     const int unconverged =
