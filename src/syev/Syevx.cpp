@@ -150,9 +150,9 @@ int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const s
 
 // The largest tolerance of the eigenvalues of the tridiagonal (d, e) (device arrays) that
 // inverse iteration can take: ulp times its infinity norm (which bounds its Gershgorin
-// discs), about LAPACK's default tolerance for the bisection. Shifts further from the eigenvalues than
-// that leave the eigenvectors unconverged, or converged to mixtures of their neighbours
-// that are no longer orthogonal, and misplace values between the blocks.
+// discs), about LAPACK's default tolerance for the bisection. Shifts further off leave
+// eigenvectors unconverged, or converged to mixtures of their neighbours that are no
+// longer orthogonal, and can misplace values between the blocks.
 template <class R>
 R inverseIterationTolerance(int n, const R* d, const R* e) {
     std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n + 1), R(0));
