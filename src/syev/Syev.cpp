@@ -1,6 +1,7 @@
 #include "syev/Syev.h"
 
 #include "basic/ArgumentChecks.h"
+#include "basic/SafeRangeScaling.h"
 #include "cudalib/BufferPool.h"
 #include "cudalib/DeviceBlas.h"
 #include "syev/Stebz.h"
@@ -8,6 +9,7 @@
 #include "syev/SytrdBand.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vexa {
 
@@ -28,17 +30,23 @@ void syev(char jobz, char uplo, int n, T* A, int lda, RealOf<T>* w) {
     auto e = cudalib::DeviceBufferPool<R>::acquire(std::max(1, n - 1));
     auto tau = cudalib::DeviceBufferPool<T>::acquire(std::max(1, n - 1));
     T noFactor(0);  // the reduction's Q argument, not referenced for 'V' and 'N'
+    // A into the range where the bisection's squares stay finite and above the underflow
+    // threshold (a 1 x 1 matrix is its own eigenvalue, exactly); w is scaled back.
+    std::optional<SafeRangeScaling<T>> scaling;
+    if (n > 1) scaling.emplace(SafeRangeScaling<T>::hermitian(uplo, n, A, lda));
     sytrdBand<T>(jobz, uplo, n, eigensolverBandwidth(n), A, lda, d.data(), e.data(), tau.data(), &noFactor, n);
     if (jobz == 'V') {
         // A := Q times the tridiagonal eigenvectors, d := the eigenvalues
         steqr<T>('V', n, d.data(), e.data(), A, lda);
         cublasCall::copy(n, d.data(), 1, w, 1);
+        if (scaling) scaling->undo(n, w);
         return;
     }
     auto iblock = cudalib::DeviceBufferPool<int>::acquire(n);
     auto isplit = cudalib::DeviceBufferPool<int>::acquire(n);
     int m = 0, nsplit = 0;
     stebz<R>('A', 'E', n, R(0), R(0), 0, 0, R(0), d.data(), e.data(), &m, &nsplit, w, iblock.data(), isplit.data());
+    if (scaling) scaling->undo(n, w);
 }
 
 #define VEXA_INSTANTIATE_SYEV(T) template void syev<T>(char, char, int, T*, int, RealOf<T>*);

@@ -1,7 +1,7 @@
 // All eigenvalues and, on request, the eigenvectors of a symmetric (Hermitian) device
-// matrix, as LAPACK's xSYEV / xHEEV: two-stage reduction with semi-bandwidth
-// min(n, 32), then the QL/QR iteration (eigenvectors) or the GPU bisection (eigenvalues
-// only).
+// matrix, as LAPACK's xSYEV / xHEEV: the matrix scaled into the drivers' safe range
+// (the eigenvalues scaled back), two-stage reduction with semi-bandwidth min(n, 32), then
+// the QL/QR iteration (eigenvectors) or the GPU bisection (eigenvalues only).
 #ifndef VEXA_SYEV_SYEV_H
 #define VEXA_SYEV_SYEV_H
 

@@ -3,6 +3,7 @@
 #include "basic/ArgumentChecks.h"
 #include "basic/Copy.h"
 #include "basic/LACPY.h"
+#include "basic/SafeRangeScaling.h"
 #include "basic/Set.h"
 #include "blas/Gemm.h"
 #include "cudalib/BlasAllocator.h"
@@ -21,6 +22,7 @@
 #include "syev/TridiagonalBlocks.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -146,6 +148,55 @@ int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const s
     return unconverged;
 }
 
+// The largest tolerance of the eigenvalues of the tridiagonal (d, e) (device arrays) that
+// inverse iteration can take: ulp times its infinity norm (which bounds its Gershgorin
+// discs), about LAPACK's default tolerance for the bisection. Shifts further off leave
+// eigenvectors unconverged, or converged to mixtures of their neighbours that are no
+// longer orthogonal, and can misplace values between the blocks.
+template <class R>
+R inverseIterationTolerance(int n, const R* d, const R* e) {
+    std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n + 1), R(0));
+    cudalib::getVector<R>(n, dt.data(), d);
+    cudalib::getVector<R>(n - 1, et.data() + 1, e);
+    R tnorm = 0;  // et(i) and et(i + 1) flank row i
+    for (std::size_t i = 0; i < std::size_t(n); ++i)
+        tnorm = std::fmax(tnorm, std::fabs(dt[i]) + std::fabs(et[i]) + std::fabs(et[i + 1]));
+    return std::numeric_limits<R>::epsilon() * tnorm;
+}
+
+// After the bisection has put the m selected eigenvalues of the tridiagonal (d, e) into
+// w: the exact values of its 1 x 1 blocks, and for vectors the eigenvectors into Z by
+// inverse iteration block by block, transformed back by Q (in A). Returns the number of
+// eigenvectors that did not converge.
+template <class T>
+int blockwiseResults(bool vectors, char range, int n, RealOf<T> vl, RealOf<T> vu, int il, int iu, const T* A,
+                     int lda, const RealOf<T>* d, const RealOf<T>* e, int m, RealOf<T>* w, T* Z, int ldz,
+                     int* ifail) {
+    using R = RealOf<T>;
+    // The blocks (d, e) splits into; which of them own which values is needed for inverse
+    // iteration, and for the exact values of 1 x 1 blocks.
+    std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n - 1), R(0)), wt(std::size_t(m), R(0));
+    cudalib::getVector<R>(n, dt.data(), d);
+    cudalib::getVector<R>(n - 1, et.data(), e);
+    const std::vector<int> splits = tridiagonalSplits(n, dt.data(), et.data());
+    bool singleBlocks = false;
+    for (std::size_t b = 0; b < splits.size(); ++b) singleBlocks |= splits[b] - (b == 0 ? 0 : splits[b - 1]) == 1;
+    if (!vectors && !singleBlocks) return 0;
+    cudalib::getVector<R>(m, wt.data(), w);
+    // the number of eigenvalues below the selected ones
+    const int below = range == 'I'   ? il - 1
+                      : range == 'V' ? sturmCount(n, dt.data(), et.data(), vl, sturmPivotMinimum(n, et.data()))
+                                     : 0;
+    BlockOrder byBlock = orderByBlock(n, dt.data(), et.data(), splits, m, wt.data(), below);
+    if (singleBlocks) {
+        exactSingleBlocks(range, vl, vu, dt.data(), splits, wt, byBlock);
+        cudalib::setVector<R>(m, w, wt.data());
+    }
+    if (!vectors) return 0;
+    const int columns = range == 'I' ? iu - il + 1 : n;
+    return selectedEigenvectors<T>(n, m, columns, A, lda, dt, et, wt, splits, byBlock, Z, ldz, ifail);
+}
+
 }  // namespace
 
 template <class T>
@@ -174,6 +225,19 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
         return;
     }
 
+    // A into the range where the bisection's squares stay finite and above the underflow
+    // threshold; the window and the tolerance go with it, the eigenvalues are scaled back
+    // (the eigenvectors are those of A).
+    const SafeRangeScaling<T> scaling = SafeRangeScaling<T>::hermitian(uplo, n, A, lda);
+    if (scaling.scaled()) {
+        const R sigma = scaling.factor();
+        if (range == 'V') {
+            vl *= sigma;
+            vu *= sigma;
+        }
+        if (abstol > 0) abstol *= sigma;
+    }
+
     auto d = cudalib::DeviceBufferPool<R>::acquire(n);
     auto e = cudalib::DeviceBufferPool<R>::acquire(n - 1);
     auto tau = cudalib::DeviceBufferPool<T>::acquire(n - 1);
@@ -184,6 +248,7 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
         lacpy<T>('A', n, n, A, lda, Z, ldz);
         steqr<T>('V', n, d.data(), e.data(), Z, ldz);
         cublasCall::copy(n, d.data(), 1, w, 1);
+        scaling.undo(n, w);
         *m = n;
         return;
     }
@@ -191,32 +256,13 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
     auto iblock = cudalib::DeviceBufferPool<int>::acquire(n);
     auto isplit = cudalib::DeviceBufferPool<int>::acquire(n);
     int nsplit = 0;
+    // eigenvectors need eigenvalues to about ulp ||T||: a looser abstol is tightened to that
+    if (vectors && abstol > 0) abstol = std::min(abstol, inverseIterationTolerance(n, d.data(), e.data()));
     stebz<R>(range, 'E', n, vl, vu, il, iu, abstol, d.data(), e.data(), m, &nsplit, w, iblock.data(), isplit.data());
     if (*m == 0) return;
-
-    // The blocks (d, e) splits into; which of them own which values is needed for inverse
-    // iteration, and for the exact values of 1 x 1 blocks.
-    std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n - 1), R(0)), wt(std::size_t(*m), R(0));
-    cudalib::getVector<R>(n, dt.data(), d.data());
-    cudalib::getVector<R>(n - 1, et.data(), e.data());
-    const std::vector<int> splits = tridiagonalSplits(n, dt.data(), et.data());
-    bool singleBlocks = false;
-    for (std::size_t b = 0; b < splits.size(); ++b) singleBlocks |= splits[b] - (b == 0 ? 0 : splits[b - 1]) == 1;
-    if (!vectors && !singleBlocks) return;
-    cudalib::getVector<R>(*m, wt.data(), w);
-    // the number of eigenvalues below the selected ones
-    const int below = range == 'I'   ? il - 1
-                      : range == 'V' ? sturmCount(n, dt.data(), et.data(), vl, sturmPivotMinimum(n, et.data()))
-                                     : 0;
-    BlockOrder byBlock = orderByBlock(n, dt.data(), et.data(), splits, *m, wt.data(), below);
-    if (singleBlocks) {
-        exactSingleBlocks(range, vl, vu, dt.data(), splits, wt, byBlock);
-        cudalib::setVector<R>(*m, w, wt.data());
-    }
-    if (!vectors) return;
-    const int columns = range == 'I' ? iu - il + 1 : n;
     const int unconverged =
-        selectedEigenvectors<T>(n, *m, columns, A, lda, dt, et, wt, splits, byBlock, Z, ldz, ifail);
+        blockwiseResults<T>(vectors, range, n, vl, vu, il, iu, A, lda, d.data(), e.data(), *m, w, Z, ldz, ifail);
+    scaling.undo(*m, w);
     if (unconverged > 0) throwDataError(unconverged);
 }
 

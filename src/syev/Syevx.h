@@ -1,9 +1,10 @@
 // Selected eigenvalues and, on request, eigenvectors of a symmetric (Hermitian) device
 // matrix, as LAPACK's xSYEVX / xHEEVX: all, those in (vl, vu], or those with indices
-// il ... iu. Two-stage reduction; eigenvalues by GPU bisection (or by the QL/QR
-// iteration when all eigenpairs are wanted); selected eigenvectors by inverse iteration
-// on the host, on each block the tridiagonal matrix splits into, transformed back on the
-// GPU.
+// il ... iu. The matrix is scaled into the drivers' safe range (with the window and the
+// tolerance; the eigenvalues are scaled back). Two-stage reduction; eigenvalues by GPU
+// bisection (or by the QL/QR iteration when all eigenpairs are wanted); selected
+// eigenvectors by inverse iteration on the host, on each block the tridiagonal matrix
+// splits into, transformed back on the GPU.
 #ifndef VEXA_SYEV_SYEVX_H
 #define VEXA_SYEV_SYEVX_H
 
@@ -21,7 +22,9 @@ void syevxCheckArgs(char* jobz, char* range, char* uplo, int n, const T* A, int 
                     int iu, RealOf<T> abstol, const int* m, const RealOf<T>* w, const T* Z, int ldz,
                     const int* ifail);
 
-// m is a host pointer; the arrays are device memory. w(0 ... *m-1) ascending; for jobz
+// m is a host pointer; the arrays are device memory. With eigenvectors an abstol looser
+// than ulp times the tridiagonal form's norm is tightened to that, as inverse iteration
+// needs it. w(0 ... *m-1) ascending; for jobz
 // 'V' Z the eigenvectors and ifail the indices of those that did not converge (all zero
 // for range 'A'). Eigenvectors that fail to converge are a data error raised after
 // every result has been written.

@@ -13,11 +13,12 @@ namespace vexa {
 
 template <class R>
 std::vector<int> tridiagonalSplits(int n, const R* d, const R* e) {
-    const R ulp = machineEpsilon<R>(), safmin = std::numeric_limits<R>::min();
+    const R ulp = machineEpsilon<R>();
     std::vector<int> splits;
     for (int j = 1; j < n; ++j) {
-        const R e2 = e[j - 1] * e[j - 1];
-        if (std::fabs(d[j] * d[j - 1]) * ulp * ulp + safmin > e2) splits.push_back(j);
+        // no squares, no absolute floor: the same test at every scale
+        if (std::fabs(e[j - 1]) <= ulp * std::sqrt(std::fabs(d[j - 1])) * std::sqrt(std::fabs(d[j])))
+            splits.push_back(j);
     }
     splits.push_back(n);
     return splits;

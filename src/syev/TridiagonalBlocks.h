@@ -9,8 +9,11 @@
 namespace vexa {
 
 // The one-based last row of each block of (d, e), the last one n: the matrix splits
-// after row j where e(j)^2 < ulp^2 |d(j) d(j+1)| + safmin, as LAPACK's bisection splits
-// it. O(n); e holds n - 1 values.
+// after row j where |e(j)| <= ulp sqrt|d(j)| sqrt|d(j+1)|, so that the eigenvalues the
+// blocks have together lie within ulp max|d| of the matrix's. Unlike LAPACK's bisection
+// (e(j)^2 < ulp^2 |d(j) d(j+1)| + safmin) it does not split where e(j)^2 falls below
+// the underflow threshold while e(j) is not negligible beside d. O(n); e holds n - 1
+// values.
 template <class R>
 std::vector<int> tridiagonalSplits(int n, const R* d, const R* e);
 

@@ -14,22 +14,6 @@ template <class T>
 class SyevTest : public TypedSyevTest<T> {};
 TYPED_TEST_SUITE(SyevTest, ElementTypes);
 
-// syev in one form on a copy of a0; returns w, A (the eigenvectors for 'V') in a.
-template <class T>
-std::vector<Real<T>> runSyev(bool device, char jobz, char uplo, const Matrix<T>& a0, int n, Matrix<T>& a) {
-    std::vector<Real<T>> w(static_cast<std::size_t>(std::max(1, n)), Real<T>(-9));
-    if (device) {
-        DeviceMatrix<T> dA(a0);
-        basictest::DeviceArray<Real<T>> dW(w);
-        EXPECT_EQ(callSyev(true, jobz, uplo, n, dA.data(), dA.ld(), dW.get()), vexaNoError);
-        a = dA.download(n, n);
-        return dW.download();
-    }
-    a = a0;
-    EXPECT_EQ(callSyev(false, jobz, uplo, n, a.data(), a.ld, w.data()), vexaNoError);
-    return w;
-}
-
 template <class T>
 void expectEigenpairs(bool device, char uplo, int n) {
     SCOPED_TRACE(testing::Message() << (device ? "device" : "host") << " uplo=" << uplo << " n=" << n);

@@ -292,6 +292,24 @@ bool ascending(const std::vector<R>& w, int count) {
     return true;
 }
 
+// ---- syev runs ------------------------------------------------------------------------
+
+// syev in one form on a copy of a0; returns w, A (the eigenvectors for 'V') in a.
+template <class T>
+std::vector<Real<T>> runSyev(bool device, char jobz, char uplo, const Matrix<T>& a0, int n, Matrix<T>& a) {
+    std::vector<Real<T>> w(static_cast<std::size_t>(std::max(1, n)), Real<T>(-9));
+    if (device) {
+        DeviceMatrix<T> dA(a0);
+        basictest::DeviceArray<Real<T>> dW(w);
+        EXPECT_EQ(callSyev(true, jobz, uplo, n, dA.data(), dA.ld(), dW.get()), vexaNoError);
+        a = dA.download(n, n);
+        return dW.download();
+    }
+    a = a0;
+    EXPECT_EQ(callSyev(false, jobz, uplo, n, a.data(), a.ld, w.data()), vexaNoError);
+    return w;
+}
+
 // ---- syevx runs ------------------------------------------------------------------------
 
 // What one syevx call left in the caller's arrays.

@@ -1,11 +1,13 @@
 // syevx/heevx with eigenvectors where the tridiagonal form splits into blocks (the zero
 // matrix, diagonal, block-diagonal and graded matrices) and on repeated and clustered
 // eigenvalues: index ranges and value windows against the host xSYEVX/xHEEVX, checked
-// by eigenvalues, residual and orthogonality; the exact eigenvalues of 1 x 1 blocks.
+// by eigenvalues, residual and orthogonality; orthonormal eigenvectors with a loose
+// tolerance; the exact eigenvalues of 1 x 1 blocks.
 #include "syev/SyevTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace syevtest {
@@ -134,6 +136,71 @@ TYPED_TEST(SyevxBlocksTest, SplitTridiagonalsAgreeWithTheHost) {
                 const Selected<T> got =
                     runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
                 expectSelectedPairs(got, f.a, std::vector<R>(want.w.begin(), want.w.begin() + want.m), n, columns);
+            }
+    }
+}
+
+// Random Hermitian blocks of the given orders along the diagonal, rows and columns then
+// permuted by i -> 7 i mod n (n not a multiple of 7), so that the blocks interleave.
+template <class T>
+Matrix<T> permutedBlocks(const std::vector<int>& orders, unsigned seed) {
+    std::vector<Matrix<T>> blocks;
+    for (int k : orders) blocks.push_back(hermitianMatrix<T>(k, k, seed++));
+    const Matrix<T> b = blockDiagonal<T>(blocks);
+    const int n = b.rows;
+    Matrix<T> a = zeroMatrix<T>(n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) a(7 * i % n, 7 * j % n) = b(i, j);
+    return a;
+}
+
+// An abstol of 1e-3 to 0.4 of the matrix's norm: the eigenvalues lie within it, and the
+// eigenvectors stay orthonormal and converge, as they would not from shifts that loose
+// (inverse iteration from them mixes neighbouring eigenvectors, or gives up).
+TYPED_TEST(SyevxBlocksTest, LooseToleranceKeepsEigenvectorsOrthonormal) {
+    using T = TypeParam;
+    using R = Real<T>;
+    const std::vector<int> shapes[] = {{2, 2, 1}, {3, 1, 4, 2, 3, 2}, {1, 2, 2, 3, 1, 2, 4}, {5, 3, 4, 6}};
+    bool device = false;
+    unsigned seed = 60;
+    for (const std::vector<int>& orders : shapes) {
+        const Matrix<T> a = permutedBlocks<T>(orders, seed += 10);
+        const int n = a.rows;
+        Matrix<T> copy = a;
+        std::vector<R> all(static_cast<std::size_t>(n));
+        lapackSyev('N', 'L', n, copy.data(), copy.ld, all.data());
+        const double norm = maxNorm(a, n, n);
+        const Selection selections[] = {{'I', 0, 0, 1, (n + 1) / 2},
+                                        {'I', 0, 0, n / 3 + 1, n},
+                                        {'V', double(all[std::size_t(n / 4)]) - 1e-3, double(all.back()) / 2, 0, 0}};
+        for (double fraction : {1e-3, 1e-2, 0.1, 0.4})
+            for (const Selection& s : selections) {
+                device = !device;
+                const R abstol = R(fraction * norm);
+                SCOPED_TRACE(testing::Message() << "blocks of " << orders.size() << ", n = " << n << ": range "
+                                                << s.range << " (" << s.vl << ", " << s.vu << "] " << s.il << ":"
+                                                << s.iu << " abstol " << abstol << (device ? " device" : " host"));
+                const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
+                const Selected<T> got = runSyevx<T>(device, 'V', s.range, 'L', a, n, R(s.vl), R(s.vu), s.il, s.iu,
+                                                    columns, abstol);
+                ASSERT_EQ(got.status, vexaNoError);
+                // the selected indices first ... last - 1 of the ascending spectrum
+                auto above = [&](double v) {
+                    return int(std::upper_bound(all.begin(), all.end(), R(v)) - all.begin());
+                };
+                const int first = s.range == 'I' ? s.il - 1 : above(s.vl);
+                const int last = s.range == 'I' ? s.iu : above(s.vu);
+                ASSERT_EQ(got.m, last - first);
+                const double slack = 50 * n * double(eps<T>()) * norm;
+                for (int j = 0; j < got.m; ++j)
+                    EXPECT_LE(std::fabs(double(got.w[std::size_t(j)]) - double(all[std::size_t(first + j)])),
+                              double(abstol) + slack)
+                        << "w(" << j + 1 << ")";
+                // |A z - w z| within the eigenvalue's error
+                EXPECT_LE(eigenResidual(a, got.z, got.w, n, got.m) * n * double(eps<T>()) * norm,
+                          double(abstol) + slack);
+                EXPECT_LT(orthogonality(got.z, n, got.m), 100.0);
+                for (int i = 0; i < n; ++i) EXPECT_EQ(got.ifail[std::size_t(i)], 0);
             }
     }
 }

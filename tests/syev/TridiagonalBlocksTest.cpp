@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -19,6 +20,9 @@ TYPED_TEST_SUITE(TridiagonalBlocksTest, RealTypes);
 TYPED_TEST(TridiagonalBlocksTest, SplitsWhereTheOffDiagonalIsNegligible) {
     using R = TypeParam;
     const R tiny = std::numeric_limits<R>::epsilon() * std::numeric_limits<R>::epsilon() / 4;
+    // small diagonal entries and an off-diagonal whose square lies below the underflow
+    // threshold, yet sqrt(eps) / 2 of theirs: no split
+    const R safmin = std::numeric_limits<R>::min(), small = std::sqrt(safmin / std::numeric_limits<R>::epsilon());
     const struct {
         std::vector<R> d, e;
         std::vector<int> splits;
@@ -28,6 +32,7 @@ TYPED_TEST(TridiagonalBlocksTest, SplitsWhereTheOffDiagonalIsNegligible) {
         {{1, 2, 3}, {R(0.5), R(1e-3)}, {3}},
         {{1, 2, 3, 4}, {R(0.5), tiny, R(0.5)}, {2, 4}},
         {{0, 0, 0}, {0, R(1)}, {1, 3}},
+        {{small, small, 1}, {std::sqrt(safmin) / 2, 0}, {2, 3}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vexa::tridiagonalSplits<R>(int(c.d.size()), c.d.data(), c.e.data()), c.splits);
