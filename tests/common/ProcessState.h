@@ -4,8 +4,10 @@
 #define VEXA_TESTS_COMMON_PROCESSSTATE_H
 
 #include <dirent.h>
-#include <link.h>
 
+#include <fstream>
+#include <istream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,18 +24,22 @@ inline int threadCount() {
     return count;
 }
 
-// The files of the loaded objects, one entry per loaded object (an object loaded twice,
-// into two link namespaces, is listed twice); the program itself and the kernel's vDSO,
-// which have no file name, are left out.
+// The files of the shared objects loaded in the process, in every link namespace (which
+// dl_iterate_phdr does not show): one entry per loaded object, since each maps the start
+// of its file once, so an object loaded twice is listed twice.
 inline std::vector<std::string> loadedObjects() {
     std::vector<std::string> files;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* out) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &files);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        // address perms offset device inode path
+        std::istringstream fields(line);
+        std::string address, perms, offset, device, inode, path;
+        fields >> address >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, path);
+        if (offset.find_first_not_of('0') == std::string::npos && path.find(".so") != std::string::npos)
+            files.push_back(path);
+    }
     return files;
 }
 
