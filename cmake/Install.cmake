@@ -24,6 +24,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/vexaConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/vexaConfig.cmake ${PROJECT_BINARY_DIR}/vexaConfigVersion.cmake
         DESTINATION ${VEXA_CMAKE_DIR})
 
+# The pkg-config files find the prefix from their own folder (${pcfiledir}), so an install
+# made under another prefix (cmake --install --prefix) or moved stays usable.
+file(RELATIVE_PATH VEXA_PC_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" VEXA_PC_PREFIX "${VEXA_PC_PREFIX}")
 foreach(pc vexa gpusim)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -6,7 +6,8 @@
 #            (label "executors": all but the tests that pick their executors themselves,
 #            such as the fault sweep, which runs once under each);
 #   install  install, and a consumer program built against the installed package (CMake,
-#            pkg-config); the man pages too when the docs stage ran;
+#            pkg-config), then with pkg-config against an install under another prefix;
+#            the man pages too when the docs stage ran;
 #   docs     the reference manual (HTML and man pages), any Doxygen warning failing it,
 #            or a man page that troff warns about or renders with a line lost; the
 #            examples on the routines' pages compiled;
@@ -177,6 +178,15 @@ stage_install() {
     $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vexa gpusim) -lm \
     -Wl,-rpath,"$prefix/lib" -o build/consumer/solve_pkgconfig
   ./build/consumer/solve_pkgconfig
+  # Installed under another prefix than the configured one, which is removed first so that
+  # nothing can be found there, the package still builds a program through pkg-config.
+  local other=$PWD/build/prefix-other
+  rm -rf "$other" "$prefix"
+  cmake --install build --prefix "$other" >/dev/null
+  cc -std=c99 -Wall -Wextra -Werror examples/consumer/solve.c \
+    $(PKG_CONFIG_PATH="$other/lib/pkgconfig" pkg-config --cflags --libs vexa gpusim) -lm \
+    -Wl,-rpath,"$other/lib" -o build/consumer/solve_pkgconfig_other
+  ./build/consumer/solve_pkgconfig_other
 }
 
 # The test programs of the folders whose labels (tests/<folder>_labels.cmake in the build

@@ -54,8 +54,6 @@ static inline cuDoubleComplex make_cuDoubleComplex(double r, double i) {
 
 // Library state. cublasInit and cublasShutdown return their status directly (and leave
 // nothing pending); cublasGetError returns and clears the calling thread's pending status.
-// cublasInit fails with CUBLAS_STATUS_ALLOC_FAILED when the host BLAS the routines run on
-// cannot be reached.
 GPUSIM_API cublasStatus cublasInit(void);
 GPUSIM_API cublasStatus cublasShutdown(void);
 GPUSIM_API cublasStatus cublasGetError(void);

@@ -2,21 +2,23 @@
 // four element types, calling the Fortran interface of the host BLAS (32-bit integers,
 // every argument by address, the hidden length of each character argument last).
 //
-// The routines are those of the device's own instance of OpenBLAS: the OpenBLAS object the
-// platform is linked against, loaded once more into a link namespace of its own. The
-// device's BLAS state (its thread count, its thread server, its buffers) is thus its own,
-// as a GPU's is: the program's OpenBLAS settings never change the device's, nor the
-// device's the program's. Nor are the routines ever reached through the process's global
-// symbols: a program may define routines of the same names (its own BLAS, or a layer that
-// routes the Fortran BLAS to a GPU library), and the device would otherwise compute with
-// those, or call back into a library that waits on the very device thread making the call.
+// In the platform the routines are those of its own OpenBLAS: a serial build linked into
+// the platform statically with all of its symbols hidden (platform/CMakeLists.txt), so
+// each call binds inside the platform. The device's BLAS state (its buffers, its thread
+// count of one) is thus its own, as a GPU's is: the program's OpenBLAS settings never
+// change the device's, nor the device's the program's, and the device starts no thread of
+// OpenBLAS. Nor are the routines ever reached through the process's global symbols: a
+// program may define routines of the same names (its own BLAS, or a layer that routes
+// the Fortran BLAS to a GPU library), and the device would otherwise compute with those,
+// or call back into a library that waits on the very device thread making the call.
+// Outside the platform (its tests and benchmarks) the same names are the program's BLAS.
 //
 // Hermitian routines have real overloads that call the symmetric routine (for real
 // matrices the two are the same), so one template per routine serves all four types.
 #ifndef GPUSIM_CUBLAS_HOST_BLAS_H
 #define GPUSIM_CUBLAS_HOST_BLAS_H
 
-#include "cuda_runtime.h"
+#include "cublas_host_blas_names.h"
 
 #include <complex>
 #include <cstddef>
@@ -115,130 +117,102 @@ GPUSIM_SYR2K(csyr2k_, cfloat, cfloat) GPUSIM_SYR2K(zsyr2k_, cdouble, cdouble)
 GPUSIM_SYR2K(cher2k_, cfloat, float) GPUSIM_SYR2K(zher2k_, cdouble, double)
 GPUSIM_TRXM(strmm_, float) GPUSIM_TRXM(dtrmm_, double) GPUSIM_TRXM(ctrmm_, cfloat) GPUSIM_TRXM(ztrmm_, cdouble)
 GPUSIM_TRXM(strsm_, float) GPUSIM_TRXM(dtrsm_, double) GPUSIM_TRXM(ctrsm_, cfloat) GPUSIM_TRXM(ztrsm_, cdouble)
-using openblas_set_num_threads = void(int);
-using openblas_get_num_threads = int();
 }  // namespace signature
 
-// Every host routine the device BLAS calls: sgemm_, and the others (a list of their own for
-// programs that define sgemm_ apart).
-#define GPUSIM_HOST_BLAS_ROUTINES(X) X(sgemm_) GPUSIM_HOST_BLAS_ROUTINES_BUT_SGEMM(X)
-#define GPUSIM_HOST_BLAS_ROUTINES_BUT_SGEMM(X)                                                                   \
-    X(scopy_) X(dcopy_) X(ccopy_) X(zcopy_) X(sswap_) X(dswap_) X(cswap_) X(zswap_)                               \
-    X(saxpy_) X(daxpy_) X(caxpy_) X(zaxpy_) X(sscal_) X(dscal_) X(cscal_) X(zscal_) X(csscal_) X(zdscal_)         \
-    X(srot_) X(drot_) X(csrot_) X(zdrot_) X(sdot_) X(ddot_) X(cdotu_) X(cdotc_) X(zdotu_) X(zdotc_)               \
-    X(sgemv_) X(dgemv_) X(cgemv_) X(zgemv_) X(strmv_) X(dtrmv_) X(ctrmv_) X(ztrmv_)                               \
-    X(stbsv_) X(dtbsv_) X(ctbsv_) X(ztbsv_) X(ssymv_) X(dsymv_) X(chemv_) X(zhemv_)                               \
-    X(sger_) X(dger_) X(cgeru_) X(cgerc_) X(zgeru_) X(zgerc_) X(ssyr2_) X(dsyr2_) X(cher2_) X(zher2_)             \
-    X(dgemm_) X(cgemm_) X(zgemm_) X(ssymm_) X(dsymm_) X(csymm_) X(zsymm_) X(chemm_) X(zhemm_)                     \
-    X(ssyrk_) X(dsyrk_) X(csyrk_) X(zsyrk_) X(cherk_) X(zherk_)                                                   \
-    X(ssyr2k_) X(dsyr2k_) X(csyr2k_) X(zsyr2k_) X(cher2k_) X(zher2k_)                                             \
-    X(strmm_) X(dtrmm_) X(ctrmm_) X(ztrmm_) X(strsm_) X(dtrsm_) X(ctrsm_) X(ztrsm_)
-
-// The device's OpenBLAS: the routines of the device BLAS and the instance's thread count.
-struct Routines {
-#define GPUSIM_HOST_BLAS_POINTER(name) signature::name* name;
-    GPUSIM_HOST_BLAS_ROUTINES(GPUSIM_HOST_BLAS_POINTER)
-    GPUSIM_HOST_BLAS_POINTER(openblas_set_num_threads)
-    GPUSIM_HOST_BLAS_POINTER(openblas_get_num_threads)
-#undef GPUSIM_HOST_BLAS_POINTER
-};
-
-// The routines, found on the first call (by one thread, the others waiting) in the
-// device's instance of OpenBLAS, which then runs each call on one thread (the device's
-// workers run its tiles side by side); nullptr when the instance cannot be loaded or one
-// of its routines cannot be found. The device BLAS refuses to start then (cublasInit), so
-// no routine of it runs without them.
-GPUSIM_API const Routines* bound();
-// The routines once bound() has found them, reached through `blas()->name(...)`.
-inline const Routines* blas() { return bound(); }
+// The routines, by their Fortran names.
+extern "C" {
+#define GPUSIM_HOST_BLAS_DECLARATION(name) signature::name name;
+GPUSIM_HOST_BLAS_ROUTINES(GPUSIM_HOST_BLAS_DECLARATION)
+#undef GPUSIM_HOST_BLAS_DECLARATION
+}
 
 // ---- Overloads by element type, arguments by value --------------------------------
 
-inline void copy(int n, const float* x, int incx, float* y, int incy) { blas()->scopy_(&n, x, &incx, y, &incy); }
-inline void copy(int n, const double* x, int incx, double* y, int incy) { blas()->dcopy_(&n, x, &incx, y, &incy); }
-inline void copy(int n, const cfloat* x, int incx, cfloat* y, int incy) { blas()->ccopy_(&n, x, &incx, y, &incy); }
-inline void copy(int n, const cdouble* x, int incx, cdouble* y, int incy) { blas()->zcopy_(&n, x, &incx, y, &incy); }
+inline void copy(int n, const float* x, int incx, float* y, int incy) { scopy_(&n, x, &incx, y, &incy); }
+inline void copy(int n, const double* x, int incx, double* y, int incy) { dcopy_(&n, x, &incx, y, &incy); }
+inline void copy(int n, const cfloat* x, int incx, cfloat* y, int incy) { ccopy_(&n, x, &incx, y, &incy); }
+inline void copy(int n, const cdouble* x, int incx, cdouble* y, int incy) { zcopy_(&n, x, &incx, y, &incy); }
 
-inline void swap(int n, float* x, int incx, float* y, int incy) { blas()->sswap_(&n, x, &incx, y, &incy); }
-inline void swap(int n, double* x, int incx, double* y, int incy) { blas()->dswap_(&n, x, &incx, y, &incy); }
-inline void swap(int n, cfloat* x, int incx, cfloat* y, int incy) { blas()->cswap_(&n, x, &incx, y, &incy); }
-inline void swap(int n, cdouble* x, int incx, cdouble* y, int incy) { blas()->zswap_(&n, x, &incx, y, &incy); }
+inline void swap(int n, float* x, int incx, float* y, int incy) { sswap_(&n, x, &incx, y, &incy); }
+inline void swap(int n, double* x, int incx, double* y, int incy) { dswap_(&n, x, &incx, y, &incy); }
+inline void swap(int n, cfloat* x, int incx, cfloat* y, int incy) { cswap_(&n, x, &incx, y, &incy); }
+inline void swap(int n, cdouble* x, int incx, cdouble* y, int incy) { zswap_(&n, x, &incx, y, &incy); }
 
 inline void axpy(int n, float a, const float* x, int incx, float* y, int incy) {
-    blas()->saxpy_(&n, &a, x, &incx, y, &incy);
+    saxpy_(&n, &a, x, &incx, y, &incy);
 }
 inline void axpy(int n, double a, const double* x, int incx, double* y, int incy) {
-    blas()->daxpy_(&n, &a, x, &incx, y, &incy);
+    daxpy_(&n, &a, x, &incx, y, &incy);
 }
 inline void axpy(int n, cfloat a, const cfloat* x, int incx, cfloat* y, int incy) {
-    blas()->caxpy_(&n, &a, x, &incx, y, &incy);
+    caxpy_(&n, &a, x, &incx, y, &incy);
 }
 inline void axpy(int n, cdouble a, const cdouble* x, int incx, cdouble* y, int incy) {
-    blas()->zaxpy_(&n, &a, x, &incx, y, &incy);
+    zaxpy_(&n, &a, x, &incx, y, &incy);
 }
 
-inline void scal(int n, float a, float* x, int incx) { blas()->sscal_(&n, &a, x, &incx); }
-inline void scal(int n, double a, double* x, int incx) { blas()->dscal_(&n, &a, x, &incx); }
-inline void scal(int n, cfloat a, cfloat* x, int incx) { blas()->cscal_(&n, &a, x, &incx); }
-inline void scal(int n, cdouble a, cdouble* x, int incx) { blas()->zscal_(&n, &a, x, &incx); }
-inline void scal(int n, float a, cfloat* x, int incx) { blas()->csscal_(&n, &a, x, &incx); }
-inline void scal(int n, double a, cdouble* x, int incx) { blas()->zdscal_(&n, &a, x, &incx); }
+inline void scal(int n, float a, float* x, int incx) { sscal_(&n, &a, x, &incx); }
+inline void scal(int n, double a, double* x, int incx) { dscal_(&n, &a, x, &incx); }
+inline void scal(int n, cfloat a, cfloat* x, int incx) { cscal_(&n, &a, x, &incx); }
+inline void scal(int n, cdouble a, cdouble* x, int incx) { zscal_(&n, &a, x, &incx); }
+inline void scal(int n, float a, cfloat* x, int incx) { csscal_(&n, &a, x, &incx); }
+inline void scal(int n, double a, cdouble* x, int incx) { zdscal_(&n, &a, x, &incx); }
 
 inline void rot(int n, float* x, int incx, float* y, int incy, float c, float s) {
-    blas()->srot_(&n, x, &incx, y, &incy, &c, &s);
+    srot_(&n, x, &incx, y, &incy, &c, &s);
 }
 inline void rot(int n, double* x, int incx, double* y, int incy, double c, double s) {
-    blas()->drot_(&n, x, &incx, y, &incy, &c, &s);
+    drot_(&n, x, &incx, y, &incy, &c, &s);
 }
 inline void rot(int n, cfloat* x, int incx, cfloat* y, int incy, float c, float s) {
-    blas()->csrot_(&n, x, &incx, y, &incy, &c, &s);
+    csrot_(&n, x, &incx, y, &incy, &c, &s);
 }
 inline void rot(int n, cdouble* x, int incx, cdouble* y, int incy, double c, double s) {
-    blas()->zdrot_(&n, x, &incx, y, &incy, &c, &s);
+    zdrot_(&n, x, &incx, y, &incy, &c, &s);
 }
 
 // dot(conjugate = false) is x^T y, dot(conjugate = true) is x^H y.
 inline float dot(bool, int n, const float* x, int incx, const float* y, int incy) {
-    return blas()->sdot_(&n, x, &incx, y, &incy);
+    return sdot_(&n, x, &incx, y, &incy);
 }
 inline double dot(bool, int n, const double* x, int incx, const double* y, int incy) {
-    return blas()->ddot_(&n, x, &incx, y, &incy);
+    return ddot_(&n, x, &incx, y, &incy);
 }
 inline cfloat dot(bool conjugate, int n, const cfloat* x, int incx, const cfloat* y, int incy) {
-    const __complex__ float r = (conjugate ? blas()->cdotc_ : blas()->cdotu_)(&n, x, &incx, y, &incy);
+    const __complex__ float r = (conjugate ? cdotc_ : cdotu_)(&n, x, &incx, y, &incy);
     return {__real__ r, __imag__ r};
 }
 inline cdouble dot(bool conjugate, int n, const cdouble* x, int incx, const cdouble* y, int incy) {
-    const __complex__ double r = (conjugate ? blas()->zdotc_ : blas()->zdotu_)(&n, x, &incx, y, &incy);
+    const __complex__ double r = (conjugate ? zdotc_ : zdotu_)(&n, x, &incx, y, &incy);
     return {__real__ r, __imag__ r};
 }
 
 #define GPUSIM_GEMV_OVERLOAD(p, T)                                                                               \
     inline void gemv(char trans, int m, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, \
                      int incy) {                                                                                 \
-        blas()->p##gemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                         \
+        p##gemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                         \
     }
 #define GPUSIM_TRMV_OVERLOAD(p, T)                                                                   \
     inline void trmv(char uplo, char trans, char diag, int n, const T* a, int lda, T* x, int incx) { \
-        blas()->p##trmv_(&uplo, &trans, &diag, &n, a, &lda, x, &incx, 1, 1, 1);                      \
+        p##trmv_(&uplo, &trans, &diag, &n, a, &lda, x, &incx, 1, 1, 1);                      \
     }
 #define GPUSIM_TBSV_OVERLOAD(p, T)                                                                          \
     inline void tbsv(char uplo, char trans, char diag, int n, int k, const T* a, int lda, T* x, int incx) { \
-        blas()->p##tbsv_(&uplo, &trans, &diag, &n, &k, a, &lda, x, &incx, 1, 1, 1);                         \
+        p##tbsv_(&uplo, &trans, &diag, &n, &k, a, &lda, x, &incx, 1, 1, 1);                         \
     }
 #define GPUSIM_GEMM_OVERLOAD(p, T)                                                                                     \
     inline void gemm(char ta, char tb, int m, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb, T beta, \
                      T* c, int ldc) {                                                                                  \
-        blas()->p##gemm_(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                        \
+        p##gemm_(&ta, &tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                        \
     }
 #define GPUSIM_TRXM_OVERLOAD(p, T)                                                                               \
     inline void trmm(char side, char uplo, char ta, char diag, int m, int n, T alpha, const T* a, int lda, T* b, \
                      int ldb) {                                                                                  \
-        blas()->p##trmm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                \
+        p##trmm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                \
     }                                                                                                            \
     inline void trsm(char side, char uplo, char ta, char diag, int m, int n, T alpha, const T* a, int lda, T* b, \
                      int ldb) {                                                                                  \
-        blas()->p##trsm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                \
+        p##trsm_(&side, &uplo, &ta, &diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);                \
     }
 GPUSIM_EACH_TYPE(GPUSIM_GEMV_OVERLOAD)
 GPUSIM_EACH_TYPE(GPUSIM_TRMV_OVERLOAD)
@@ -249,7 +223,7 @@ GPUSIM_EACH_TYPE(GPUSIM_TRXM_OVERLOAD)
 // Hermitian (for real types: symmetric) matrix-vector product.
 #define GPUSIM_HEMV_OVERLOAD(name, T)                                                                                \
     inline void hemv(char uplo, int n, T alpha, const T* a, int lda, const T* x, int incx, T beta, T* y, int incy) { \
-        blas()->name(&uplo, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                                      \
+        name(&uplo, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);                                      \
     }
 GPUSIM_HEMV_OVERLOAD(ssymv_, float)
 GPUSIM_HEMV_OVERLOAD(dsymv_, double)
@@ -259,7 +233,7 @@ GPUSIM_HEMV_OVERLOAD(zhemv_, cdouble)
 // Rank-1 update A += alpha x y^T (geru) or alpha x y^H (gerc); the same for real types.
 #define GPUSIM_GER_OVERLOAD(fn, name, T)                                                               \
     inline void fn(int m, int n, T alpha, const T* x, int incx, const T* y, int incy, T* a, int lda) { \
-        blas()->name(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);                                     \
+        name(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);                                     \
     }
 GPUSIM_GER_OVERLOAD(geru, sger_, float)
 GPUSIM_GER_OVERLOAD(geru, dger_, double)
@@ -273,7 +247,7 @@ GPUSIM_GER_OVERLOAD(gerc, zgerc_, cdouble)
 // Hermitian (for real types: symmetric) rank-2 update.
 #define GPUSIM_HER2_OVERLOAD(name, T)                                                                        \
     inline void her2(char uplo, int n, T alpha, const T* x, int incx, const T* y, int incy, T* a, int lda) { \
-        blas()->name(&uplo, &n, &alpha, x, &incx, y, &incy, a, &lda, 1);                                     \
+        name(&uplo, &n, &alpha, x, &incx, y, &incy, a, &lda, 1);                                     \
     }
 GPUSIM_HER2_OVERLOAD(ssyr2_, float)
 GPUSIM_HER2_OVERLOAD(dsyr2_, double)
@@ -284,7 +258,7 @@ GPUSIM_HER2_OVERLOAD(zher2_, cdouble)
 #define GPUSIM_SYMM_OVERLOAD(fn, name, T)                                                                         \
     inline void fn(char side, char uplo, int m, int n, T alpha, const T* a, int lda, const T* b, int ldb, T beta, \
                    T* c, int ldc) {                                                                               \
-        blas()->name(&side, &uplo, &m, &n, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                       \
+        name(&side, &uplo, &m, &n, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                       \
     }
 GPUSIM_SYMM_OVERLOAD(symm, ssymm_, float)
 GPUSIM_SYMM_OVERLOAD(symm, dsymm_, double)
@@ -299,12 +273,12 @@ GPUSIM_SYMM_OVERLOAD(hemm, zhemm_, cdouble)
 // real alpha); those of a real type are the symmetric forms.
 #define GPUSIM_SYRK_OVERLOAD(fn, name, T, S)                                                                   \
     inline void fn(char uplo, char trans, int n, int k, S alpha, const T* a, int lda, S beta, T* c, int ldc) { \
-        blas()->name(&uplo, &trans, &n, &k, &alpha, a, &lda, &beta, c, &ldc, 1, 1);                            \
+        name(&uplo, &trans, &n, &k, &alpha, a, &lda, &beta, c, &ldc, 1, 1);                            \
     }
 #define GPUSIM_SYR2K_OVERLOAD(fn, name, T, S)                                                                      \
     inline void fn(char uplo, char trans, int n, int k, T alpha, const T* a, int lda, const T* b, int ldb, S beta, \
                    T* c, int ldc) {                                                                                \
-        blas()->name(&uplo, &trans, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                       \
+        name(&uplo, &trans, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);                       \
     }
 // X(overload, host routine, element type T, scalar type S) for the symmetric form sym
 // and the Hermitian form her of each element type; S is T but for the complex Hermitian

@@ -4,7 +4,6 @@
 
 #include "gpusim_cublas_control.h"
 #include "WorkerPool.h"
-#include "cublas_host_blas.h"
 #include "cublas_level2_tiles.h"
 #include "internal.h"
 
@@ -122,7 +121,6 @@ cublasStatus cublasInit(void) {
     if (std::optional<cublasStatus> injected = cublas::takeNextInitResult();
         injected && *injected != CUBLAS_STATUS_SUCCESS)
         return *injected;
-    if (!hostblas::bound()) return CUBLAS_STATUS_ALLOC_FAILED;
     cublas::isStarted.store(true, std::memory_order_release);
     return CUBLAS_STATUS_SUCCESS;
 }

@@ -1,6 +1,6 @@
 #include "ProgramBlas.h"
 
-#include "cublas_host_blas.h"
+#include "cublas_host_blas_names.h"
 #include "vexa.h"
 
 #include <dlfcn.h>
