@@ -118,7 +118,10 @@ typedef struct vexaDoubleComplex {
  * - #vexaBlasError: a device BLAS error was pending at the final check.
  *
  * A start-up that fails leaves the library uninitialised, and calling again retries it; an
- * error that only the final check finds is reported with the library started.
+ * error that only the final check finds is reported with the library started. In a child
+ * process forked after the library was initialised the GPU cannot be used: this call, like
+ * every call that needs the GPU, returns #vexaRuntimeError with error info 3 (see
+ * \ref vexa_threads).
  */
 VEXA_API vexaStatus vexaInitialize(void);
 
@@ -128,7 +131,8 @@ VEXA_API vexaStatus vexaInitialize(void);
  * Releases the calling thread's pooled device buffers (see #vexaFreeBuffers) and
  * unregisters the thread. When it was the last
  * registered thread, it also releases the pooled buffers of every other thread, shuts the
- * device BLAS down and returns the library to the uninitialised state; the next
+ * device BLAS down, resets the device (which clears a fault of the GPU's work, see
+ * \ref vexa_threads) and returns the library to the uninitialised state; the next
  * #vexaInitialize starts it afresh. Does nothing when the library is not initialised.
  * Returns nothing and stores no status.
  *

@@ -165,7 +165,7 @@ void reset() {
     for (auto& n : c.copies) n = 0;
     for (auto& n : c.bytes) n = 0;
     resetLaunchCounts();
-    takeDeviceFault();
+    clearDeviceFault();
     ThreadState& t = threadState();
     t.pending = cudaSuccess;
     t.depth = 0;

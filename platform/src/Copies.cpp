@@ -1,6 +1,7 @@
 // Copies between host and device memory, checked against the kind on both sides.
 #include "AddressSpace.h"
 #include "ControlState.h"
+#include "DeviceFaults.h"
 #include "Devices.h"
 #include "Executor.h"
 #include "SpreadBytes.h"
@@ -31,9 +32,11 @@ cudaError_t checkSide(const void* p, std::size_t span, bool onDevice) {
     return r == Region::Host ? cudaSuccess : cudaErrorInvalidValue;
 }
 
-// Common start of every copy: the device, the stream, the kind, an injected failure.
+// Common start of every copy: the device (refused after a fault), the stream, the kind,
+// an injected failure.
 cudaError_t begin(int kind, cudaStream_t stream) {
     if (cudaError_t e = useDevice()) return e;
+    if (cudaError_t e = refusalOfWork()) return e;
     if (!isLiveStream(stream)) return cudaErrorInvalidResourceHandle;
     if (!validKind(kind)) return cudaErrorInvalidMemcpyDirection;
     cudaError_t injected;
@@ -44,15 +47,14 @@ cudaError_t begin(int kind, cudaStream_t stream) {
 // A synchronous copy runs on the calling thread once the work before it is done; so
 // does, under the concurrent executor, an asynchronous copy whose host side is not
 // page-locked (the caller may reuse that memory as soon as the call returns). Others
-// are stream work.
+// are stream work. A copy that runs now does not once the work before it has failed.
 template <class F>
-void issue(cudaStream_t stream, bool runsNow, F op) {
-    if (!runsNow && defers(stream)) {
-        enqueue(stream, std::function<void()>(std::move(op)));
-    } else {
-        beforeImmediate(stream);
-        op();
-    }
+cudaError_t issue(cudaStream_t stream, bool runsNow, F op) {
+    if (!runsNow && defers(stream)) return enqueue(stream, std::function<void()>(std::move(op)));
+    beforeImmediate(stream);
+    if (cudaError_t e = deviceFault()) return e;
+    op();
+    return cudaSuccess;
 }
 
 // True when the host sides of an asynchronous copy are page-locked.
@@ -69,10 +71,9 @@ cudaError_t copy1D(void* dst, const void* src, std::size_t count, int code, cuda
     countCopy(kind, count);
     const bool runsNow = synchronous || (executorMode() == ExecMode::Concurrent &&
                                          !hostSidesLocked(kind, dst, count, src, count));
-    issue(stream, runsNow, [dst, src, count] {
+    return issue(stream, runsNow, [dst, src, count] {
         moveLines(static_cast<unsigned char*>(dst), count, static_cast<const unsigned char*>(src), count, count, 1);
     });
-    return cudaSuccess;
 }
 
 cudaError_t copy2D(void* dst, std::size_t dpitch, const void* src, std::size_t spitch, std::size_t width,
@@ -93,11 +94,10 @@ cudaError_t copy2D(void* dst, std::size_t dpitch, const void* src, std::size_t s
     countCopy(kind, static_cast<unsigned long long>(width) * height);
     const bool runsNow = synchronous || (executorMode() == ExecMode::Concurrent &&
                                          !hostSidesLocked(kind, dst, dspan, src, sspan));
-    issue(stream, runsNow, [=] {
+    return issue(stream, runsNow, [=] {
         moveLines(static_cast<unsigned char*>(dst), dpitch, static_cast<const unsigned char*>(src), spitch, width,
                   height);
     });
-    return cudaSuccess;
 }
 
 }  // namespace

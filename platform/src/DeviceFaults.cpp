@@ -6,17 +6,16 @@ namespace gpusim {
 
 namespace {
 
-std::atomic<int> fault{cudaSuccess};
+std::atomic<bool> faulted{false};
 
 }  // namespace
 
-void recordDeviceFault() noexcept {
-    int none = cudaSuccess;
-    fault.compare_exchange_strong(none, cudaErrorLaunchFailure, std::memory_order_acq_rel);
+void recordDeviceFault() noexcept { faulted.store(true, std::memory_order_release); }
+
+cudaError_t deviceFault() noexcept {
+    return faulted.load(std::memory_order_acquire) ? cudaErrorLaunchFailure : cudaSuccess;
 }
 
-cudaError_t takeDeviceFault() noexcept {
-    return static_cast<cudaError_t>(fault.exchange(cudaSuccess, std::memory_order_acq_rel));
-}
+void clearDeviceFault() noexcept { faulted.store(false, std::memory_order_release); }
 
 }  // namespace gpusim

@@ -1,6 +1,7 @@
 // Device allocation, release, fill and the memory query.
 #include "AddressSpace.h"
 #include "ControlState.h"
+#include "DeviceFaults.h"
 #include "Devices.h"
 #include "Executor.h"
 #include "SpreadBytes.h"
@@ -64,9 +65,10 @@ cudaError_t cudaMemGetInfo(size_t* free, size_t* total) {
     return cudaSuccess;
 }
 
-// Runs on the null stream.
+// Runs on the null stream; refused once the device has a fault.
 cudaError_t cudaMemset(void* devPtr, int value, size_t count) {
     if (cudaError_t e = useDevice()) return fail(e);
+    if (cudaError_t e = refusalOfWork()) return fail(e);
     if (count == 0) return cudaSuccess;
     switch (classify(devPtr, count)) {
     case Region::Host: return fail(cudaErrorInvalidValue);
@@ -74,6 +76,7 @@ cudaError_t cudaMemset(void* devPtr, int value, size_t count) {
     case Region::Device: break;
     }
     finishAll();
+    if (cudaError_t e = deviceFault()) return fail(e);
     fillBytes(static_cast<unsigned char*>(devPtr), value, count);
     controls().memsets.fetch_add(1);
     return cudaSuccess;

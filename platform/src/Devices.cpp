@@ -1,6 +1,8 @@
 // Devices, versions and the current device of each host thread.
 #include "Devices.h"
 
+#include "DeviceFaults.h"
+#include "ForkedChild.h"
 #include "ThreadState.h"
 #include "internal.h"
 
@@ -94,12 +96,19 @@ std::size_t memoryBudget(int device) {
 }
 
 cudaError_t useDevice() {
+    if (inheritedDevice()) return cudaErrorInitializationError;
     ThreadState& state = threadState();
     int count = devices().count;
     if (count == 0) return cudaErrorNoDevice;
     if (state.device < 0 || state.device >= count) return cudaErrorInvalidDevice;
     state.deviceUsed = true;
+    noteDeviceInUse();
     return cudaSuccess;
+}
+
+cudaError_t refusalOfWork() {
+    if (inheritedDevice()) return cudaErrorInitializationError;
+    return deviceFault();
 }
 
 int currentDevice() { return threadState().device; }

@@ -48,8 +48,14 @@ std::size_t memoryBudget(int device);
 
 // For a call that touches the device: checks that the calling thread's current device
 // exists and marks it used (from then on cudaSetDevice is refused). Returns the error
-// without leaving it pending.
+// without leaving it pending; in a child forked after the device was in use, the
+// initialisation error (ForkedChild.h).
 cudaError_t useDevice();
+
+// For a call that gives the device new work: the error that refuses it (the
+// initialisation error in a forked child, the device's fault, DeviceFaults.h), or
+// cudaSuccess. Leaves nothing pending.
+cudaError_t refusalOfWork();
 
 }  // namespace gpusim
 

@@ -1,4 +1,5 @@
 // The pending error of each host thread and the error texts.
+#include "DeviceFaults.h"
 #include "ThreadState.h"
 #include "internal.h"
 
@@ -84,14 +85,19 @@ const char* errorText(int code) {
 
 extern "C" {
 
+// A fault of the device is the last error of every thread until the device is reset;
+// taking the last error does not clear it.
 cudaError_t cudaGetLastError(void) {
     gpusim::ThreadState& state = gpusim::threadState();
     cudaError_t error = state.pending;
     state.pending = cudaSuccess;
-    return error;
+    return error != cudaSuccess ? error : gpusim::deviceFault();
 }
 
-cudaError_t cudaPeekAtLastError(void) { return gpusim::threadState().pending; }
+cudaError_t cudaPeekAtLastError(void) {
+    const cudaError_t error = gpusim::threadState().pending;
+    return error != cudaSuccess ? error : gpusim::deviceFault();
+}
 
 // Answers for every int.
 const char* cudaGetErrorString(cudaError_t error) { return gpusim::errorText(static_cast<int>(error)); }

@@ -32,7 +32,9 @@ void setExecutorMode(ExecMode mode);
 bool isLiveStream(cudaStream_t stream);
 // True when work issued on `stream` is to be queued rather than run now.
 bool defers(cudaStream_t stream);
-void enqueue(cudaStream_t stream, std::function<void()> work);
+// Queues the work; refuses it (cudaErrorInvalidResourceHandle, nothing queued) when the
+// stream is no longer live, its destruction begun.
+cudaError_t enqueue(cudaStream_t stream, std::function<void()> work);
 // To be called before work on `stream` runs now on the calling thread: waits for what
 // must come before it (on the null stream, the work issued on every stream).
 void beforeImmediate(cudaStream_t stream);

@@ -2,6 +2,7 @@
 #include "ControlState.h"
 #include "Devices.h"
 #include "Executor.h"
+#include "ForkedChild.h"
 #include "ThreadState.h"
 #include "internal.h"
 
@@ -68,6 +69,7 @@ cudaError_t cudaMallocHost(void** ptr, size_t size) {
 
 // Freeing waits for all queued work first (it may still read or write the buffer).
 cudaError_t cudaFreeHost(void* ptr) {
+    if (inheritedDevice()) return fail(cudaErrorInitializationError);
     finishAll();
     if (ptr == nullptr) return cudaSuccess;
     {

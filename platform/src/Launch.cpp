@@ -81,6 +81,7 @@ cudaError_t launch(const void* key) {
     if (state.depth == 0) return cudaErrorMissingConfiguration;
     const LaunchConfig& c = state.configs[--state.depth];
     if (cudaError_t e = useDevice()) return e;
+    if (cudaError_t e = refusalOfWork()) return e;
     if (!isLiveStream(c.stream)) return cudaErrorInvalidResourceHandle;
     const KernelEntry* k = findKernel(key);
     if (!k) return cudaErrorInvalidDeviceFunction;
@@ -94,9 +95,11 @@ cudaError_t launch(const void* key) {
     if (defers(c.stream)) {
         std::vector<unsigned char> args(c.args, c.args + k->argBytes);
         BlockRunner runner = k->runBlock;
-        enqueue(c.stream, [runner, shape, args = std::move(args)] { runBlocks(runner, args.data(), shape); });
+        return enqueue(c.stream, [runner, shape, args = std::move(args)] { runBlocks(runner, args.data(), shape); });
     } else {
         beforeImmediate(c.stream);
+        // The work before it failed: the device has a fault, and the launch does not run.
+        if (cudaError_t e = deviceFault()) return e;
         runGuarded([&] { runBlocks(k->runBlock, c.args, shape); });
     }
     return cudaSuccess;

@@ -3,6 +3,7 @@
 
 #include "DeviceFaults.h"
 #include "Devices.h"
+#include "ForkedChild.h"
 #include "Spin.h"
 #include "ThreadState.h"
 #include "internal.h"
@@ -89,6 +90,12 @@ struct ExecutorState {
 ExecutorState& state() {
     static ExecutorState* s = new ExecutorState;  // outlives every user at exit
     return *s;
+}
+
+// With the state's mutex held: whether the stream takes new work. The null stream always
+// does; a stream from its creation until its destruction begins.
+bool takesWork(const ExecutorState& s, cudaStream_t stream) {
+    return stream == nullptr || s.streams.count(stream) != 0;
 }
 
 // Takes the first queued item of `stream` (or of any stream when all is set).
@@ -213,11 +220,13 @@ StreamQueue& queueOf(ExecutorState& s, cudaStream_t stream) {
     return *q;
 }
 
-void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
+// False, and nothing queued, when the stream takes no new work.
+bool issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     ExecutorState& s = state();
     QueueRef sleeper;  // the stream's queue, when its thread sleeps
     {
         std::lock_guard<std::mutex> lock(s.mutex);
+        if (!takesWork(s, stream)) return false;
         StreamQueue& q = queueOf(s, stream);
         Task task;
         task.work = std::move(work);
@@ -235,6 +244,7 @@ void issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     }
     // Woken once the lock is free: woken under it, the thread would first wait for the lock.
     if (sleeper) sleeper->wake.notify_one();
+    return true;
 }
 
 // Waits until the work issued so far on `stream` (on every stream when all is set) is
@@ -326,15 +336,15 @@ bool defers(cudaStream_t stream) {
     return mode == ExecMode::Concurrent || (stream != nullptr && mode == ExecMode::Deferred);
 }
 
-void enqueue(cudaStream_t stream, std::function<void()> work) {
-    if (executorMode() == ExecMode::Concurrent) {
-        issueConcurrent(stream, std::move(work));
-        return;
-    }
+cudaError_t enqueue(cudaStream_t stream, std::function<void()> work) {
+    if (executorMode() == ExecMode::Concurrent)
+        return issueConcurrent(stream, std::move(work)) ? cudaSuccess : cudaErrorInvalidResourceHandle;
     ExecutorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (!takesWork(s, stream)) return cudaErrorInvalidResourceHandle;
     s.items.push_back(Item{stream, std::move(work)});
     s.queued.fetch_add(1);
+    return cudaSuccess;
 }
 
 void beforeImmediate(cudaStream_t stream) {
@@ -359,15 +369,24 @@ void finishStream(cudaStream_t stream) {
 std::size_t queuedCount() { return state().queued.load(); }
 
 void submit(cudaStream_t stream, std::function<void()> work) {
+    if (cudaError_t e = refusalOfWork()) {
+        setPendingError(e);
+        return;
+    }
     if (!isLiveStream(stream)) {
         setPendingError(cudaErrorInvalidResourceHandle);
         return;
     }
     if (defers(stream)) {
-        enqueue(stream, std::move(work));
+        if (cudaError_t e = enqueue(stream, std::move(work))) setPendingError(e);
         return;
     }
     beforeImmediate(stream);
+    // Work issued before it failed: the device has a fault, and this work does not run.
+    if (cudaError_t e = deviceFault()) {
+        setPendingError(e);
+        return;
+    }
     runGuarded(work);
 }
 
@@ -388,45 +407,55 @@ cudaError_t cudaStreamCreate(cudaStream_t* stream) {
     return cudaSuccess;
 }
 
+// From the moment the destroy begins the stream takes no new work (work issued to it
+// from then on is refused as to any stream that is not live); the destroy returns once
+// the work issued to it before then is done.
 cudaError_t cudaStreamDestroy(cudaStream_t stream) {
-    if (stream == nullptr || !isLiveStream(stream)) return fail(cudaErrorInvalidResourceHandle);
-    finishStream(stream);
+    if (inheritedDevice()) return fail(cudaErrorInitializationError);
     ExecutorState& st = state();
     {
         std::lock_guard<std::mutex> lock(st.mutex);
-        if (st.streams.erase(stream) == 0) return fail(cudaErrorInvalidResourceHandle);
+        if (stream == nullptr || st.streams.erase(stream) == 0) return fail(cudaErrorInvalidResourceHandle);
     }
+    finishStream(stream);
     retireQueue(stream);
     delete stream;
     return cudaSuccess;
 }
 
+// Every wait reports a fault of the device (DeviceFaults.h), whichever work failed.
 cudaError_t cudaStreamSynchronize(cudaStream_t stream) {
+    if (inheritedDevice()) return fail(cudaErrorInitializationError);
     if (!isLiveStream(stream)) return fail(cudaErrorInvalidResourceHandle);
     if (cudaError_t e = useDevice()) return fail(e);
     if (stream == nullptr)
         finishAll();
     else
         finishStream(stream);
-    return fail(takeDeviceFault());
+    return fail(deviceFault());
 }
 
 // "Not ready" is an answer, not a failure: it is not left pending.
 cudaError_t cudaStreamQuery(cudaStream_t stream) {
+    if (inheritedDevice()) return fail(cudaErrorInitializationError);
     if (!isLiveStream(stream)) return fail(cudaErrorInvalidResourceHandle);
+    if (cudaError_t e = deviceFault()) return fail(e);
     return hasQueued(stream) || busyConcurrent(stream) ? cudaErrorNotReady : cudaSuccess;
 }
 
 cudaError_t cudaThreadSynchronize(void) {
     if (cudaError_t e = useDevice()) return fail(e);
     finishAll();
-    return fail(takeDeviceFault());
+    return fail(deviceFault());
 }
 
-// Ends the thread's use of its device: queued work is finished, the pending error and
-// configurations are dropped and the device may be chosen again. Allocations stay.
+// Resets the device: queued work is finished and a fault of the device cleared; for the
+// calling thread the pending error and configurations are dropped and the device may be
+// chosen again. Allocations stay. A forked child cannot reset the device it inherited.
 cudaError_t cudaThreadExit(void) {
+    if (inheritedDevice()) return fail(cudaErrorInitializationError);
     finishAll();
+    clearDeviceFault();
     ThreadState& state = threadState();
     state.pending = cudaSuccess;
     state.depth = 0;

@@ -7,6 +7,7 @@
 #include "cublas.h"
 #include "ControlState.h"
 #include "DeviceFaults.h"
+#include "Devices.h"
 #include "Executor.h"
 #include "cublas_state.h"
 #include "internal.h"
@@ -69,10 +70,15 @@ inline double interfaceScalar(double a) { return a; }
 // ---- Checks -------------------------------------------------------------------------
 
 // Counts the call, then checks that the BLAS is started and that the current device can
-// compute in T. Records the failure and returns false when not.
+// compute in T. Records the failure and returns false when not. Work the device refuses
+// (after a fault, or in a forked child) leaves the runtime's error pending instead.
 template <class T>
 bool begin(const char* routine) {
     countCall(routine);
+    if (cudaError_t e = refusalOfWork()) {
+        setPendingError(e);
+        return false;
+    }
     if (!started()) {
         recordStatus(CUBLAS_STATUS_NOT_INITIALIZED);
         return false;

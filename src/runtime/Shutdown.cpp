@@ -6,6 +6,7 @@
 
 #include <boost/thread/lock_guard.hpp>
 #include <cublas.h>
+#include <cuda_runtime.h>
 
 namespace vexa {
 namespace {
@@ -51,6 +52,9 @@ VEXA_API void vexaShutdown(void) {
             }
             cublasShutdown();
             cublasGetError();
+            // Resets the device: a fault of its work, which every later wait reports until
+            // then, is cleared, so that the next vexaInitialize starts on a sound device.
+            cudaThreadExit();
             setLibraryInitialized(false);
         }
     } catch (...) {
