@@ -23,8 +23,15 @@ constexpr double kStreamPollMicros = 10;
 // A launching thread, done with its own share of a job, polls this long for the device's
 // workers to finish theirs (they are on their last chunk) before it sleeps.
 constexpr double kJoinPollMicros = 100;
+// A device worker done with its share of a job polls this long for the next job before it
+// sleeps: the launches of a stream follow each other within microseconds (the first
+// block of each runs alone first), and a sleeping worker woken for one may start tens of
+// microseconds later on a machine whose idle cores halt.
+constexpr double kWorkerPollMicros = 50;
 // A poller gives up after this long unless the peer it waits for shows itself running.
 constexpr double kPollGraceMicros = 5;
+// A yield that returns later than this has let another thread run on the core.
+constexpr double kBusyYieldMicros = 20;
 
 // Tells the core the thread is polling (lets a sibling hyperthread run meanwhile).
 inline void cpuRelax() {
@@ -69,6 +76,34 @@ PollEnd poll(Done&& done, double micros, PeerRunning&& peerRunning) {
 template <class Done, class PeerRunning>
 bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
     return poll(std::forward<Done>(done), micros, std::forward<PeerRunning>(peerRunning)) == PollEnd::Met;
+}
+
+// Polls done() for up to `micros` microseconds for a thread that polls in case something
+// comes (an idle worker), which must not hold up the threads that would bring it: after
+// the grace it yields the core between polls, and gives up once a yield has let another
+// thread run for long (the machine then has more runnable threads than cores, where a
+// poller only loses its turn). True as soon as done() holds.
+template <class Done>
+bool pollYielding(Done&& done, double micros) {
+    if (done()) return true;
+    using Clock = std::chrono::steady_clock;
+    const auto toDuration = [](double us) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(us));
+    };
+    const auto start = Clock::now();
+    const auto end = start + toDuration(micros), graceEnd = start + toDuration(kPollGraceMicros);
+    const auto busyYield = toDuration(kBusyYieldMicros);
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            cpuRelax();
+            if (done()) return true;
+        }
+        const auto now = Clock::now();
+        if (now >= end) return false;
+        if (now < graceEnd) continue;
+        std::this_thread::yield();
+        if (Clock::now() - now > busyYield) return done();
+    }
 }
 
 // Whether polling pays for one kind of wait, learnt from the waits before: a poll that ran
