@@ -76,5 +76,10 @@ int main(int argc, char** argv) {
     printBlocks("launch + sync", calls, 0, emptyLaunchSync);
     printBlocks("launch + copy back", calls, 0, launchCopyBack);
     printBlocks("parallel launch + sync beyond its work", calls, parallelIdealMicros(), parallelLaunchSync);
+    // Again, seconds after the device BLAS started: the first figure includes what its
+    // start costs (its OpenBLAS's threads poll for a while once started).
+    const SmallProducts later = measureSmallProducts(4000);
+    std::printf("sgemm of order 128 + sync, after the long run: %.1f us, CPU time / wall time %.2f\n",
+                later.microsPerCall, later.cpuPerWall);
     return 0;
 }
