@@ -5,8 +5,6 @@
 #ifndef GPUSIM_SPIN_H
 #define GPUSIM_SPIN_H
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -17,8 +15,7 @@ namespace gpusim {
 // a thread waiting for stream work to be done polls this long before it sleeps: a launch
 // and the synchronisation after it then cost no trip through the scheduler. Kept short:
 // on a machine with more runnable threads than cores a poller only delays the thread it
-// waits for. The waiting thread skips its poll while such polls ran out of late
-// (PollRecord).
+// waits for.
 constexpr double kStreamPollMicros = 10;
 // A launching thread, done with its own share of a job, polls this long for the device's
 // workers to finish theirs (they are on their last chunk) before it sleeps.
@@ -42,18 +39,15 @@ inline void cpuRelax() {
 #endif
 }
 
-// How a poll ended: what it waited for came, the time was up, or the peer it waited for
-// was not running.
-enum class PollEnd { Met, TimeUp, PeerIdle };
-
-// Polls done() for up to `micros` microseconds, keeping the core, until it holds, the time
-// is up, or, after the grace, peerRunning() says the peer is not running. A peer the
-// poller has just woken is often queued on the poller's own core (the scheduler places a
-// woken thread near its waker) and could not run while it polls.
+// Polls done() for up to `micros` microseconds, keeping the core; true as soon as it
+// holds, false when the time is up first or when, after the grace, peerRunning() says the
+// peer is not running. A peer the poller has just woken is often queued on the poller's
+// own core (the scheduler places a woken thread near its waker) and could not run while
+// it polls.
 template <class Done, class PeerRunning>
-PollEnd poll(Done&& done, double micros, PeerRunning&& peerRunning) {
-    if (done()) return PollEnd::Met;
-    if (micros <= 0) return PollEnd::TimeUp;
+bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
+    if (done()) return true;
+    if (micros <= 0) return false;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto toDuration = [](double us) {
@@ -64,18 +58,12 @@ PollEnd poll(Done&& done, double micros, PeerRunning&& peerRunning) {
         // The clock is read once per 32 polls: a read costs about as much as the polls.
         for (int i = 0; i < 32; ++i) {
             cpuRelax();
-            if (done()) return PollEnd::Met;
+            if (done()) return true;
         }
         const auto now = Clock::now();
-        if (now >= end) return PollEnd::TimeUp;
-        if (now >= graceEnd && !peerRunning()) return PollEnd::PeerIdle;
+        if (now >= end) return false;
+        if (now >= graceEnd && !peerRunning()) return false;
     }
-}
-
-// Polls as above; true as soon as done() holds, false when the poll ends without it.
-template <class Done, class PeerRunning>
-bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
-    return poll(std::forward<Done>(done), micros, std::forward<PeerRunning>(peerRunning)) == PollEnd::Met;
 }
 
 // Polls done() for up to `micros` microseconds for a thread that polls in case something
@@ -106,51 +94,10 @@ bool pollYielding(Done&& done, double micros) {
     }
 }
 
-// Whether polling pays for one kind of wait, learnt from the waits before: a poll that ran
-// out cost its whole bound for nothing, so after one the next waits of the kind sleep at
-// once, twice as many after each further miss (1, 2, 4, ... up to kMostSkippedPolls); a
-// poll that is met starts over; one that ended because the peer was not running (it had
-// yet to get a core) says nothing of the work's length and changes nothing. Waits that
-// always outlast the bound (device work of more than microseconds between
-// synchronisations) then poll once in 17, so a program that synchronises after each call
-// does not burn a core polling while the device works.
-// Shared between threads without a lock: a count lost to a race only shifts one poll.
-class PollRecord {
-public:
-    static constexpr unsigned kMostSkippedPolls = 16;
-
-    bool worthPolling() {
-        const unsigned skip = skip_.load(std::memory_order_relaxed);
-        if (skip == 0) return true;
-        skip_.store(skip - 1, std::memory_order_relaxed);
-        return false;
-    }
-    void polled(bool met) {
-        const unsigned last = missed_.load(std::memory_order_relaxed);
-        if (met && last == 0) return;  // the usual case writes nothing
-        const unsigned next = met ? 0 : std::min(kMostSkippedPolls, std::max(1u, 2 * last));
-        missed_.store(next, std::memory_order_relaxed);
-        skip_.store(next, std::memory_order_relaxed);
-    }
-
-private:
-    std::atomic<unsigned> skip_{0}, missed_{0};  // waits left to sleep at once; the last skip count
-};
-
 // The same for a peer known to be running.
 template <class Done>
 bool spinUntil(Done&& done, double micros) {
     return spinUntil(std::forward<Done>(done), micros, [] { return true; });
-}
-
-// spinUntil for a kind of wait whose polls `record` keeps: no poll when recent ones ran out.
-template <class Done, class PeerRunning>
-bool spinUntil(PollRecord& record, Done&& done, double micros, PeerRunning&& peerRunning) {
-    if (done()) return true;
-    if (!record.worthPolling()) return false;
-    const PollEnd end = poll(std::forward<Done>(done), micros, std::forward<PeerRunning>(peerRunning));
-    if (end != PollEnd::PeerIdle) record.polled(end == PollEnd::Met);
-    return end == PollEnd::Met;
 }
 
 }  // namespace gpusim

@@ -63,8 +63,6 @@ struct StreamQueue {
     // under the state's mutex.
     std::atomic<bool> running{false};
     std::atomic<bool> sleeping{false};  // the stream's thread waits on `wake` for work
-    // Whether polling paid of late for threads that wait for the stream's work to be done.
-    PollRecord waiterPolls;
     std::condition_variable wake;       // new work, or the end of the stream
     std::thread worker;
 
@@ -86,8 +84,6 @@ struct ExecutorState {
     std::condition_variable reached;
     // Threads asleep (or woken and not yet running) in a wait for stream work.
     std::atomic<int> sleepingWaiters{0};
-    // Whether polling paid of late for waits on more than one stream.
-    PollRecord severalStreamsPolls;
 };
 
 ExecutorState& state() {
@@ -309,8 +305,7 @@ void waitConcurrent(cudaStream_t stream, bool all) {
             if (t.first->sleeping.load(std::memory_order_relaxed)) return false;
         return true;
     };
-    PollRecord& polls = targets.size() == 1 ? targets.front().first->waiterPolls : s.severalStreamsPolls;
-    if (spinUntil(polls, [&] { return reachedAll(targets); }, kStreamPollMicros, streamsRunning)) return;
+    if (spinUntil([&] { return reachedAll(targets); }, kStreamPollMicros, streamsRunning)) return;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);
     while (watch(targets)) s.reached.wait(lock);
