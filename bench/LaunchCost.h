@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace launchcost {
@@ -114,6 +115,29 @@ double medianMicros(int reps, F f) {
     }
     std::nth_element(t.begin(), t.begin() + reps / 2, t.end());
     return t[static_cast<std::size_t>(reps / 2)];
+}
+
+// Medians of f's time per block of `block` calls over `calls` calls, in microseconds, in
+// the order the blocks ran: a run that drops into a slower mode for good, or for a phase,
+// shows it where one median of all the calls would not. With `pauseEvery` > 0 the loop
+// sleeps `pauseMicros` (untimed) after every pauseEvery calls, as a program that does
+// something else between its calls now and then.
+template <class F>
+std::vector<double> blockMedians(int calls, int block, int pauseEvery, double pauseMicros, F f) {
+    for (int i = 0; i < 5; ++i) f();
+    std::vector<double> medians, t(static_cast<std::size_t>(block));
+    for (int done = 0; done + block <= calls; done += block) {
+        for (int i = 0; i < block; ++i) {
+            if (pauseEvery > 0 && (done + i) % pauseEvery == 0)
+                std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(pauseMicros));
+            const auto start = Clock::now();
+            f();
+            t[static_cast<std::size_t>(i)] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        }
+        std::nth_element(t.begin(), t.begin() + block / 2, t.end());
+        medians.push_back(t[static_cast<std::size_t>(block / 2)]);
+    }
+    return medians;
 }
 
 // The process's CPU time so far (all its threads, user and system), in seconds.

@@ -59,9 +59,11 @@ struct StreamQueue {
     // stream's thread tells waiters once, when their work is done, not after every item.
     unsigned long long watchedAt = kNobodyWatches;
     bool stop = false;
+    // A thread runs one of the stream's tasks (they run one at a time, in issue order): the
+    // stream's own, or a host thread that waits for the task and took it first. Written
+    // under the state's mutex.
+    std::atomic<bool> running{false};
     std::atomic<bool> sleeping{false};  // the stream's thread waits on `wake` for work
-    // Whether polling paid of late for threads that wait for the stream's work to be done.
-    PollRecord waiterPolls;
     std::condition_variable wake;       // new work, or the end of the stream
     std::thread worker;
 
@@ -83,8 +85,6 @@ struct ExecutorState {
     std::condition_variable reached;
     // Threads asleep (or woken and not yet running) in a wait for stream work.
     std::atomic<int> sleepingWaiters{0};
-    // Whether polling paid of late for waits on more than one stream.
-    PollRecord severalStreamsPolls;
 };
 
 ExecutorState& state() {
@@ -171,41 +171,61 @@ void finishItem(ExecutorState& s, StreamQueue& q) {
     }
 }
 
+// With the state's mutex held: whether q's first queued task may start now (no thread
+// runs one of q's tasks, and what must come before it is done).
+bool frontMayStart(ExecutorState& s, StreamQueue& q) {
+    if (q.tasks.empty() || q.running.load(std::memory_order_relaxed)) return false;
+    const Task& front = q.tasks.front();
+    return (front.nullBefore == 0 && front.streamsBefore.empty()) || reachedAll(before(front, s));
+}
+
+// With the state's mutex held (through `lock`, released meanwhile): runs q's first task.
+void runFront(ExecutorState& s, StreamQueue& q, std::unique_lock<std::mutex>& lock) {
+    Task task = std::move(q.tasks.front());
+    q.tasks.pop_front();
+    q.running.store(true, std::memory_order_relaxed);
+    lock.unlock();
+    runGuarded(task.work);
+    task = Task();  // releases what the work held, outside the lock
+    lock.lock();
+    q.running.store(false, std::memory_order_relaxed);
+    finishItem(s, q);
+}
+
 // The device thread of one stream: runs its work in issue order, each item once what
-// must come before it is done.
+// must come before it is done, unless a host thread waiting for the item runs it first.
 void serve(ExecutorState& s, StreamQueue* q) {
     std::unique_lock<std::mutex> lock(s.mutex);
+    bool ran = false;  // since the last poll
     for (;;) {
-        if (!q->tasks.empty()) {
+        if (!q->tasks.empty() && !q->running.load(std::memory_order_relaxed)) {
             // Work of other streams (or of the null stream) that must come first.
             const Task& front = q->tasks.front();
             if ((front.nullBefore > 0 || !front.streamsBefore.empty()) && watch(before(front, s))) {
                 s.reached.wait(lock);
                 continue;
             }
-            Task task = std::move(q->tasks.front());
-            q->tasks.pop_front();
-            lock.unlock();
-            runGuarded(task.work);
-            task = Task();  // releases what the work held, outside the lock
-            lock.lock();
-            finishItem(s, *q);
+            runFront(s, *q, lock);
+            ran = true;
             continue;
         }
         if (q->stop) return;
-        // Nothing to do: poll for new work for a while, then sleep until it comes.
-        const unsigned long long seen = q->issued.load(std::memory_order_relaxed);
-        lock.unlock();
-        // Polling is worth it while the threads that issue work run: not when one this
-        // thread has just woken has yet to get a core (perhaps this one).
-        spinUntil([&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamPollMicros,
-                  [&] { return s.sleepingWaiters.load(std::memory_order_relaxed) == 0; });
-        lock.lock();
-        if (q->tasks.empty() && !q->stop) {
-            q->sleeping.store(true, std::memory_order_relaxed);
-            q->wake.wait(lock);
-            q->sleeping.store(false, std::memory_order_relaxed);
+        if (ran) {
+            // Done with its work: polls for new work for a while, then sleeps until it
+            // comes. Polling is worth it while the threads that issue work run: not when
+            // one this thread has just woken has yet to get a core (perhaps this one).
+            ran = false;
+            const unsigned long long seen = q->issued.load(std::memory_order_relaxed);
+            lock.unlock();
+            spinUntil([&] { return q->issued.load(std::memory_order_acquire) != seen; }, kStreamPollMicros,
+                      [&] { return s.sleepingWaiters.load(std::memory_order_relaxed) == 0; });
+            lock.lock();
+            continue;
         }
+        // Woken for work that a waiting host thread took, or polled in vain: sleeps.
+        q->sleeping.store(true, std::memory_order_relaxed);
+        q->wake.wait(lock);
+        q->sleeping.store(false, std::memory_order_relaxed);
     }
 }
 
@@ -247,9 +267,36 @@ bool issueConcurrent(cudaStream_t stream, std::function<void()> work) {
     return true;
 }
 
+// Runs on the calling thread the targets' work that no thread has begun, in issue order,
+// as far as the counts waited for and while what must come before each item is done: a
+// thread that waits for the work anyway runs it at once, where handing it to the stream's
+// thread would cost that thread's wake-up and then the waiter's (each tens of
+// microseconds on a machine whose idle cores halt). Work waited for only.
+void runWaitedWork(ExecutorState& s, const Targets& targets) {
+    std::vector<QueueRef> toWake;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        for (bool progress = true; progress;) {
+            progress = false;
+            for (const auto& t : targets)
+                while (t.first->done.load(std::memory_order_relaxed) < t.second && frontMayStart(s, *t.first)) {
+                    runFront(s, *t.first, lock);
+                    progress = true;
+                }
+        }
+        // Work issued after the targets is the stream's thread's again; it may have gone
+        // back to sleep while this thread ran the stream's work.
+        for (const auto& t : targets)
+            if (!t.first->tasks.empty() && t.first->sleeping.load(std::memory_order_relaxed))
+                toWake.push_back(t.first);
+    }
+    for (const QueueRef& q : toWake) q->wake.notify_one();
+}
+
 // Waits until the work issued so far on `stream` (on every stream when all is set) is
-// done: polls for a while, then sleeps until the last of it is done. The waiting thread
-// runs none of the device's work: its wait ends as soon as what it waits for is done.
+// done: runs what of it no thread has begun, polls for a while for the rest, then sleeps
+// until the last of it is done. The waiting thread runs no other work: its wait ends as
+// soon as what it waits for is done.
 void waitConcurrent(cudaStream_t stream, bool all) {
     ExecutorState& s = state();
     Targets targets;
@@ -259,6 +306,8 @@ void waitConcurrent(cudaStream_t stream, bool all) {
             if ((all || entry.first == stream) && entry.second->done < entry.second->issued)
                 targets.emplace_back(entry.second, entry.second->issued.load());
     }
+    if (targets.empty()) return;
+    runWaitedWork(s, targets);
     // Polling is worth it while the streams' threads run: not when one this thread has
     // just woken (by issuing work) has yet to get a core (perhaps this one).
     const auto streamsRunning = [&] {
@@ -266,9 +315,7 @@ void waitConcurrent(cudaStream_t stream, bool all) {
             if (t.first->sleeping.load(std::memory_order_relaxed)) return false;
         return true;
     };
-    if (targets.empty()) return;
-    PollRecord& polls = targets.size() == 1 ? targets.front().first->waiterPolls : s.severalStreamsPolls;
-    if (spinUntil(polls, [&] { return reachedAll(targets); }, kStreamPollMicros, streamsRunning)) return;
+    if (spinUntil([&] { return reachedAll(targets); }, kStreamPollMicros, streamsRunning)) return;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.sleepingWaiters.fetch_add(1, std::memory_order_relaxed);
     while (watch(targets)) s.reached.wait(lock);

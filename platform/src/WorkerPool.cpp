@@ -50,10 +50,12 @@ struct Job {
 };
 
 // A worker joins the oldest job that still wants help; the job's own thread works on it
-// too and waits for its helpers. Idle workers sleep on a condition variable (an idle
-// device burns no CPU): a launch wakes as many as it wants helpers, and its thread is
-// told once, when its last helper is done. Only the device's own workers join jobs: a
-// host thread that waits for the device never runs its work.
+// too and waits for its helpers. A worker done with a job polls for the next for a while
+// (kWorkerPollMicros; as many at once as leave a core to the host's thread and one to the
+// launching thread), then sleeps on a condition variable, so an idle device burns no CPU:
+// a launch wakes as many sleepers as it wants helpers beyond those polling, and its thread
+// is told once, when its last helper is done. Only the device's own workers join jobs: a
+// host thread that waits for the device never runs another launch's blocks.
 class WorkerPool {
 public:
     static WorkerPool& instance() {
@@ -74,7 +76,8 @@ public:
                 ++workers_;
             }
             jobs_.push_back(&job);
-            toWake = std::min(job.helpersWanted, sleeping_);
+            posted_.fetch_add(1, std::memory_order_release);
+            if (job.helpersWanted > polling_) toWake = std::min(job.helpersWanted - polling_, sleeping_);
             sleepersSeen = sleeping_;
         }
         wake(toWake, sleepersSeen);
@@ -114,8 +117,16 @@ private:
         return nullptr;
     }
 
+    // Workers allowed to poll at once: the cores beyond the host's thread and the
+    // launching thread.
+    static unsigned maxPolling() {
+        const unsigned cores = usableCores();
+        return cores > 2 ? cores - 2 : 0;
+    }
+
     void serve() {
         std::unique_lock<std::mutex> lock(mutex_);
+        bool helped = false;  // since the last poll
         for (;;) {
             if (Job* job = jobWantingHelp()) {
                 ++job->helpersJoined;
@@ -124,8 +135,20 @@ private:
                 job->work();
                 leave(*job);
                 lock.lock();
+                helped = true;
                 continue;
             }
+            if (helped && polling_ < maxPolling()) {
+                helped = false;
+                ++polling_;
+                const unsigned long long seen = posted_.load(std::memory_order_relaxed);
+                lock.unlock();
+                pollYielding([&] { return posted_.load(std::memory_order_acquire) != seen; }, kWorkerPollMicros);
+                lock.lock();
+                --polling_;
+                continue;
+            }
+            helped = false;
             ++sleeping_;
             wake_.wait(lock);
             --sleeping_;
@@ -133,11 +156,12 @@ private:
     }
 
     std::atomic<unsigned> threads_{defaultDeviceThreads()};
-    // Guards the jobs, their helper counts and the worker and sleeping counts.
+    // Guards the jobs, their helper counts and the worker, polling and sleeping counts.
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::list<Job*> jobs_;
-    unsigned workers_ = 0, sleeping_ = 0;
+    std::atomic<unsigned long long> posted_{0};  // jobs posted so far: what polling workers watch
+    unsigned workers_ = 0, polling_ = 0, sleeping_ = 0;
 };
 
 }  // namespace

@@ -137,6 +137,34 @@ TEST_F(ConcurrentTest, FreeAndStreamDestructionWaitForTheWork) {
     EXPECT_EQ(touched.load(), 2);
 }
 
+// Threads that wait for a stream may run its work themselves: its work still runs one
+// item at a time, in issue order, with several threads waiting while it is issued.
+TEST_F(ConcurrentTest, WaitersRunAStreamsWorkOneAtATimeInIssueOrder) {
+    constexpr int kItems = 400;
+    std::vector<int> order(kItems, -1);
+    std::atomic<int> next{0}, inside{0}, overlaps{0};
+    std::atomic<bool> issuing{true};
+    std::vector<std::thread> waiters;
+    for (int t = 0; t < 3; ++t)
+        waiters.emplace_back([&] {
+            while (issuing) EXPECT_EQ(cudaStreamSynchronize(s1), cudaSuccess);
+        });
+    for (int i = 0; i < kItems; ++i)
+        gpusim::submit(s1, [&, i] {
+            if (inside.fetch_add(1) != 0) ++overlaps;
+            const int at = next.fetch_add(1);
+            if (at < kItems) order[at] = i;
+            for (int k = 0; k < 50; ++k) std::this_thread::yield();  // long enough to be overlapped
+            inside.fetch_sub(1);
+        });
+    issuing = false;
+    for (auto& w : waiters) w.join();
+    ASSERT_EQ(cudaStreamSynchronize(s1), cudaSuccess);
+    EXPECT_EQ(overlaps.load(), 0);
+    ASSERT_EQ(next.load(), kItems);
+    for (int i = 0; i < kItems; ++i) EXPECT_EQ(order[i], i);
+}
+
 // Several host threads issuing on their own streams at once.
 TEST_F(ConcurrentTest, ThreadsIssueOnTheirOwnStreams) {
     std::vector<std::thread> threads;
