@@ -30,6 +30,13 @@ constexpr double kPollGraceMicros = 5;
 // A yield that returns later than this has let another thread run on the core.
 constexpr double kBusyYieldMicros = 20;
 
+using PollClock = std::chrono::steady_clock;
+
+// A span of microseconds on the polling clock.
+inline PollClock::duration pollMicros(double us) {
+    return std::chrono::duration_cast<PollClock::duration>(std::chrono::duration<double, std::micro>(us));
+}
+
 // Tells the core the thread is polling (lets a sibling hyperthread run meanwhile).
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -48,19 +55,15 @@ template <class Done, class PeerRunning>
 bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
     if (done()) return true;
     if (micros <= 0) return false;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto toDuration = [](double us) {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(us));
-    };
-    const auto end = start + toDuration(micros), graceEnd = start + toDuration(kPollGraceMicros);
+    const auto start = PollClock::now();
+    const auto end = start + pollMicros(micros), graceEnd = start + pollMicros(kPollGraceMicros);
     for (;;) {
         // The clock is read once per 32 polls: a read costs about as much as the polls.
         for (int i = 0; i < 32; ++i) {
             cpuRelax();
             if (done()) return true;
         }
-        const auto now = Clock::now();
+        const auto now = PollClock::now();
         if (now >= end) return false;
         if (now >= graceEnd && !peerRunning()) return false;
     }
@@ -74,23 +77,19 @@ bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
 template <class Done>
 bool pollYielding(Done&& done, double micros) {
     if (done()) return true;
-    using Clock = std::chrono::steady_clock;
-    const auto toDuration = [](double us) {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(us));
-    };
-    const auto start = Clock::now();
-    const auto end = start + toDuration(micros), graceEnd = start + toDuration(kPollGraceMicros);
-    const auto busyYield = toDuration(kBusyYieldMicros);
+    const auto start = PollClock::now();
+    const auto end = start + pollMicros(micros), graceEnd = start + pollMicros(kPollGraceMicros);
+    const auto busyYield = pollMicros(kBusyYieldMicros);
     for (;;) {
         for (int i = 0; i < 32; ++i) {
             cpuRelax();
             if (done()) return true;
         }
-        const auto now = Clock::now();
+        const auto now = PollClock::now();
         if (now >= end) return false;
         if (now < graceEnd) continue;
         std::this_thread::yield();
-        if (Clock::now() - now > busyYield) return done();
+        if (PollClock::now() - now > busyYield) return done();
     }
 }
 
