@@ -21,19 +21,6 @@
 
 namespace childprocess {
 
-// True in the forked child.
-inline bool inChild = false;
-
-}  // namespace childprocess
-
-#if defined(__SANITIZE_ADDRESS__)
-// The leak check at a forked child's exit would report as leaked all that only the
-// parent's other threads hold (the child has none of them): it is off in the child.
-extern "C" int __lsan_is_turned_off() { return childprocess::inChild ? 1 : 0; }
-#endif
-
-namespace childprocess {
-
 // The steps a child checks in turn: each returns true when it saw what it should.
 struct Step {
     std::string name;
@@ -45,11 +32,16 @@ struct Step {
 // the one-based number of the first step that failed. The parent waits at most `bound`
 // for it; a child still running then is killed and the test fails.
 inline void expectChildPasses(const std::vector<Step>& steps, std::chrono::seconds bound = std::chrono::seconds(120)) {
+#if defined(__SANITIZE_ADDRESS__)
+    // This compiler's AddressSanitizer takes no lock of its allocator around fork: a child
+    // forked while another thread (a device worker) is inside the allocator can block in
+    // its first allocation, whatever the code under test does.
+    GTEST_SKIP() << "fork with other threads running is not safe under AddressSanitizer";
+#endif
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_NE(child, -1) << "fork failed";
     if (child == 0) {
-        inChild = true;
         for (std::size_t i = 0; i < steps.size(); ++i)
             if (!steps[i].check()) std::exit(static_cast<int>(i + 1));
         std::exit(0);
