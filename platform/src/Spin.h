@@ -46,13 +46,11 @@ inline void cpuRelax() {
 #endif
 }
 
-// Polls done() for up to `micros` microseconds, keeping the core; true as soon as it
-// holds, false when the time is up first or when, after the grace, peerRunning() says the
-// peer is not running. A peer the poller has just woken is often queued on the poller's
-// own core (the scheduler places a woken thread near its waker) and could not run while
-// it polls.
-template <class Done, class PeerRunning>
-bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
+// Polls done() for up to `micros` microseconds; true as soon as it holds, false when the
+// time is up first. After the grace, keepPolling() is asked once per round of polls, and
+// the poll ends (with done()) when it says no.
+template <class Done, class KeepPolling>
+bool pollWithin(Done&& done, double micros, KeepPolling&& keepPolling) {
     if (done()) return true;
     if (micros <= 0) return false;
     const auto start = PollClock::now();
@@ -65,8 +63,18 @@ bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
         }
         const auto now = PollClock::now();
         if (now >= end) return false;
-        if (now >= graceEnd && !peerRunning()) return false;
+        if (now >= graceEnd && !keepPolling()) return done();
     }
+}
+
+// Polls done() for up to `micros` microseconds, keeping the core; true as soon as it
+// holds, false when the time is up first or when, after the grace, peerRunning() says the
+// peer is not running. A peer the poller has just woken is often queued on the poller's
+// own core (the scheduler places a woken thread near its waker) and could not run while
+// it polls.
+template <class Done, class PeerRunning>
+bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
+    return pollWithin(std::forward<Done>(done), micros, std::forward<PeerRunning>(peerRunning));
 }
 
 // Polls done() for up to `micros` microseconds for a thread that polls in case something
@@ -76,21 +84,11 @@ bool spinUntil(Done&& done, double micros, PeerRunning&& peerRunning) {
 // poller only loses its turn). True as soon as done() holds.
 template <class Done>
 bool pollYielding(Done&& done, double micros) {
-    if (done()) return true;
-    const auto start = PollClock::now();
-    const auto end = start + pollMicros(micros), graceEnd = start + pollMicros(kPollGraceMicros);
-    const auto busyYield = pollMicros(kBusyYieldMicros);
-    for (;;) {
-        for (int i = 0; i < 32; ++i) {
-            cpuRelax();
-            if (done()) return true;
-        }
-        const auto now = PollClock::now();
-        if (now >= end) return false;
-        if (now < graceEnd) continue;
+    return pollWithin(std::forward<Done>(done), micros, [] {
+        const auto before = PollClock::now();
         std::this_thread::yield();
-        if (PollClock::now() - now > busyYield) return done();
-    }
+        return PollClock::now() - before <= pollMicros(kBusyYieldMicros);
+    });
 }
 
 // The same for a peer known to be running.
