@@ -244,10 +244,10 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
             vl *= sigma;
             vu *= sigma;
         }
-        // a tolerance stays positive and finite: one that underflowed would read as the
-        // default, one that overflowed would make the bisection's intervals infinite
-        if (abstol > 0)
-            abstol = std::clamp(abstol * sigma, std::numeric_limits<R>::min(), std::numeric_limits<R>::max());
+        // A tolerance far beyond the scaled spectrum may overflow: the bisection caps any
+        // tolerance at the width of the interval it searches. One far below its ulp may
+        // underflow to 0, the default tolerance, which is as tight.
+        if (abstol > 0) abstol *= sigma;
     }
 
     auto d = cudalib::DeviceBufferPool<R>::acquire(n);
