@@ -48,11 +48,6 @@ Matrix<T> fixture(const Placement& p, char uplo, Real<T> bad) {
     return a;
 }
 
-struct Call {
-    bool selected;  // syevx (else syev)
-    char jobz, range;
-};
-
 // What one call returned: status, error info, m, w and the eigenvectors (A for syev).
 template <class T>
 struct Outcome {

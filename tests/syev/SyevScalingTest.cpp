@@ -120,11 +120,6 @@ Matrix<T> scaled(const Matrix<T>& b, int k, char uplo) {
     return a;
 }
 
-struct Call {
-    bool selected;  // syevx (else syev)
-    char jobz, range;
-};
-
 // The values and vectors one call returned; the eigenvalues divided by 2^k.
 template <class T>
 struct Result {
