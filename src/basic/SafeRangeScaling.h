@@ -30,6 +30,7 @@ public:
         langeWorkspaceSize('M', std::size_t(m), std::size_t(n), &lwork);
         auto work = cudalib::DeviceBufferPool<R>::acquire(lwork);
         from_ = lange<T>('M', std::size_t(m), std::size_t(n), A, std::size_t(lda), work.data());
+        norm_ = from_;
         if (from_ > 0 && from_ < smlnum) to_ = smlnum;
         if (from_ > R(1) / smlnum) to_ = R(1) / smlnum;
         if (scaled()) lascl<T>('G', 0, 0, from_, to_, m, n, A, lda);
@@ -42,7 +43,8 @@ public:
     // anrm nearest the bound inside the range. The squares of the tridiagonal form's
     // entries in a bisection then neither overflow nor drown in the underflow threshold;
     // a power of two keeps the scaling and its undoing exact (short of underflow).
-    // A norm that is 0 or not finite leaves the matrix as it is.
+    // A norm that is 0 or not finite leaves the matrix as it is, and so does n < 2 (a
+    // 1 x 1 matrix is its own eigenvalue, exactly).
     static SafeRangeScaling hermitian(char uplo, int n, T* A, int lda) {
         const R safmin = std::numeric_limits<R>::min(), eps = std::numeric_limits<R>::epsilon();
         const R rmin = std::sqrt(safmin / eps);
@@ -52,7 +54,8 @@ public:
         auto work = cudalib::DeviceBufferPool<R>::acquire(lwork);
         const R anrm = lanhe<T>('M', uplo, std::size_t(n), A, std::size_t(lda), work.data());
         SafeRangeScaling scaling;
-        if (!(anrm > 0) || !std::isfinite(anrm) || (anrm >= rmin && anrm <= rmax)) return scaling;
+        scaling.norm_ = anrm;
+        if (n < 2 || !(anrm > 0) || !std::isfinite(anrm) || (anrm >= rmin && anrm <= rmax)) return scaling;
         // the least k with anrm 2^k >= rmin, or the largest with anrm 2^k <= rmax
         const R bound = anrm < rmin ? rmin : rmax;
         int k = std::ilogb(bound) - std::ilogb(anrm);
@@ -71,6 +74,10 @@ public:
 
     bool scaled() const { return to_ != R(0); }
 
+    // The max-norm of the matrix as given: NaN or infinite when an entry it was taken over
+    // is (the triangle's, for the symmetric form).
+    R norm() const { return norm_; }
+
     // to / from, the factor the matrix was scaled by (1 when it was not): host values
     // that go with the matrix (bounds, tolerances) are multiplied by it.
     R factor() const { return scaled() ? to_ / from_ : R(1); }
@@ -87,6 +94,7 @@ private:
 
     // the matrix was multiplied by to / from (to = 0: not scaled)
     R from_ = 0, to_ = 0;
+    R norm_ = 0;
 };
 
 }  // namespace vexa

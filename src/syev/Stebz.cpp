@@ -88,6 +88,11 @@ void stebz(char range, char order, int n, T vl, T vu, int il, int iu, T abstol, 
         hi = std::min(vu, gu);
     }
 
+    // A tolerance wider than the interval searched locates nothing more coarsely; capped
+    // at its width, the values stay inside it (midpoints) instead of lying half a
+    // tolerance beyond, or at infinity for an infinite one.
+    tol = std::min(tol, std::max(hi - lo, T(0)));
+
     auto counts = cudalib::DeviceBufferPool<int>::acquireMinimum();
     auto a512 = cudalib::DeviceBufferPool<T>::acquire(kSubIntervals);
     auto b512 = cudalib::DeviceBufferPool<T>::acquire(kSubIntervals);

@@ -18,7 +18,8 @@ void stebzCheckArgs(char* range, char* order, int n, T vl, T vu, int il, int iu,
 
 // m and nsplit are host pointers; every array is device memory. w(1 ... *m) receives
 // the eigenvalues in ascending order, the rest of w zeros; abstol <= 0 selects the
-// default tolerance. Nothing is written for n = 0.
+// default tolerance, one wider than the interval searched (the Gershgorin bounds, cut
+// to the window) is taken as its width. Nothing is written for n = 0.
 template <class T>
 void stebz(char range, char order, int n, T vl, T vu, int il, int iu, T abstol, T* d, T* e, int* m, int* nsplit,
            T* w, int* iblock, int* isplit);

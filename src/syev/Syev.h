@@ -14,7 +14,10 @@ namespace vexa {
 void syevCheckArgs(char* jobz, char* uplo, int n, const void* A, int lda, const void* w);
 
 // w (n) receives the eigenvalues in ascending order; for jobz 'V' A the orthonormal
-// eigenvectors, for 'N' what the reduction leaves.
+// eigenvectors, for 'N' what the reduction leaves. A NaN or an infinity in the uplo
+// triangle (for complex types: in the real part of a diagonal entry, or anywhere in an
+// off-diagonal one) is a data error with info n + 1, raised after w and, for jobz 'V',
+// A have been set to NaN.
 template <class T>
 void syev(char jobz, char uplo, int n, T* A, int lda, RealOf<T>* w);
 

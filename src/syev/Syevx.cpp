@@ -14,6 +14,7 @@
 #include "hostlapack/HostEigen.h"
 #include "qr/QrSupport.h"
 #include "runtime/Exceptions.h"
+#include "syev/NonFiniteMatrix.h"
 #include "syev/Stebz.h"
 #include "syev/Steqr.h"
 #include "syev/Syev.h"
@@ -22,6 +23,7 @@
 #include "syev/TridiagonalBlocks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -211,6 +213,17 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
         // no inverse iteration on this path: no eigenvector fails, as LAPACK reports it
         cudalib::checkCudaError(cudaMemset(ifail, 0, std::size_t(n) * sizeof(int)));
     }
+    // A into the range where the bisection's squares stay finite and above the underflow
+    // threshold (a 1 x 1 matrix is left as it is); the window and the tolerance go with
+    // it, the eigenvalues are scaled back (the eigenvectors are those of A).
+    const SafeRangeScaling<T> scaling = SafeRangeScaling<T>::hermitian(uplo, n, A, lda);
+    if (!std::isfinite(scaling.norm())) {
+        // NaN results and a data error: as many values as the range names, none for a
+        // window, whose count is unknown
+        *m = range == 'A' ? n : range == 'I' ? iu - il + 1 : 0;
+        if (vectors) cudalib::checkCudaError(cudaMemset(ifail, 0, std::size_t(n) * sizeof(int)));
+        nonFiniteMatrix<T>(n, *m, w, vectors ? Z : nullptr, ldz);
+    }
     if (n == 1) {
         if (range == 'V') {
             // the one eigenvalue only when it lies in (vl, vu], as LAPACK selects it
@@ -225,16 +238,15 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
         return;
     }
 
-    // A into the range where the bisection's squares stay finite and above the underflow
-    // threshold; the window and the tolerance go with it, the eigenvalues are scaled back
-    // (the eigenvectors are those of A).
-    const SafeRangeScaling<T> scaling = SafeRangeScaling<T>::hermitian(uplo, n, A, lda);
     if (scaling.scaled()) {
         const R sigma = scaling.factor();
         if (range == 'V') {
             vl *= sigma;
             vu *= sigma;
         }
+        // A tolerance far beyond the scaled spectrum may overflow: the bisection caps any
+        // tolerance at the width of the interval it searches. One far below its ulp may
+        // underflow to 0, the default tolerance, which is as tight.
         if (abstol > 0) abstol *= sigma;
     }
 

@@ -27,7 +27,10 @@ void syevxCheckArgs(char* jobz, char* range, char* uplo, int n, const T* A, int 
 // needs it. w(0 ... *m-1) ascending; for jobz
 // 'V' Z the eigenvectors and ifail the indices of those that did not converge (all zero
 // for range 'A'). Eigenvectors that fail to converge are a data error raised after
-// every result has been written.
+// every result has been written. A NaN or an infinity in the uplo triangle (as syev
+// reads it) is the data error n + 1, raised after *m has been set to n for range 'A',
+// iu - il + 1 for 'I' and 0 for 'V' (a window's count is unknown), w(0 ... *m-1) and, for
+// jobz 'V', the *m columns of Z to NaN and ifail to zero.
 template <class T>
 void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl, RealOf<T> vu, int il, int iu,
            RealOf<T> abstol, int* m, RealOf<T>* w, T* Z, int ldz, int* ifail);

@@ -1,7 +1,8 @@
 // Bisection against the host LAPACK eigenvalues: all eigenvalues and an index range of a
 // large matrix (two refinement launches), glued Wilkinson clusters, value windows with
 // eigenvalues on their ends, an all-zero matrix, the block description, n = 1 without
-// e; the count cleared and checked, the iteration count's cap, the argument table.
+// e; tolerances wider than the spectrum; the count cleared and checked, the iteration
+// count's cap, the argument table.
 #include "syev/Bisection.h"
 #include "syev/Stebz.h"
 #include "syev/SyevTestSupport.h"
@@ -175,6 +176,37 @@ TYPED_TEST(StebzTest, ZeroMatrixAndDefaultTolerance) {
     const Found f = runStebz<R>(t, 'A', 0, 0, 0, 0, 0, w);
     EXPECT_EQ(f.m, 12);
     for (R x : w) EXPECT_EQ(x, R(0));
+}
+
+// A tolerance wider than the interval searched, up to infinity, leaves the values inside
+// it: within the Gershgorin bounds and within the window, finite. The zero matrix keeps
+// its exact zeros whatever the tolerance.
+TYPED_TEST(StebzTest, TolerancesWiderThanTheSpectrum) {
+    using R = TypeParam;
+    using limits = std::numeric_limits<R>;
+    const auto t = randomTridiagonal<R>(40, 41);
+    const auto want = t.eigenvalues();
+    R bound = 0;  // the largest row sum of |T|
+    for (int i = 0; i < 40; ++i)
+        bound = std::max(bound, std::fabs(t.d[std::size_t(i)]) + (i > 0 ? std::fabs(t.e[std::size_t(i - 1)]) : R(0)) +
+                                    (i < 39 ? std::fabs(t.e[std::size_t(i)]) : R(0)));
+    bound *= 1 + 100 * 40 * limits::epsilon();
+    const R vl = (want[9] + want[10]) / 2, vu = (want[19] + want[20]) / 2;
+    const Tridiagonal<R> zero{std::vector<R>(12, R(0)), std::vector<R>(11, R(0))};
+    for (R abstol : {R(1e3), limits::max() / 1024, limits::max(), limits::infinity()}) {
+        SCOPED_TRACE(testing::Message() << "abstol " << abstol);
+        std::vector<R> w(40);
+        Found f = runStebz<R>(t, 'A', 0, 0, 0, 0, abstol, w);
+        ASSERT_EQ(f.m, 40);
+        for (R x : w) EXPECT_LE(std::fabs(x), bound);
+        f = runStebz<R>(t, 'V', vl, vu, 0, 0, abstol, w);
+        ASSERT_EQ(f.m, 10);
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(vl < w[std::size_t(i)] && w[std::size_t(i)] <= vu) << w[std::size_t(i)];
+        std::vector<R> z(12, R(1));
+        f = runStebz<R>(zero, 'I', 0, 0, 2, 7, abstol, z);
+        ASSERT_EQ(f.m, 6);
+        for (R x : z) EXPECT_EQ(x, R(0));
+    }
 }
 
 TYPED_TEST(StebzTest, HostFormSingleElementWithoutE) {

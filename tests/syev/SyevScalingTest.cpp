@@ -3,7 +3,8 @@
 // triangles (the other one holding a huge value that must not be read), both forms.
 // Among them a pair whose coupling is small beside its diagonal, yet not negligible.
 // The eigenvalues divided by the scale are the spectrum, the eigenvectors those of the
-// unscaled matrix; a diagonal matrix keeps its entries as eigenvalues, exactly.
+// unscaled matrix; a diagonal matrix keeps its entries as eigenvalues, exactly. The
+// absolute tolerance of syevx at every scale, from the least positive value to infinity.
 #include "syev/SyevTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,11 +120,6 @@ Matrix<T> scaled(const Matrix<T>& b, int k, char uplo) {
     return a;
 }
 
-struct Call {
-    bool selected;  // syevx (else syev)
-    char jobz, range;
-};
-
 // The values and vectors one call returned; the eigenvalues divided by 2^k.
 template <class T>
 struct Result {
@@ -135,13 +131,13 @@ struct Result {
 
 template <class T>
 Result<T> run(const Call& c, bool device, char uplo, const Matrix<T>& a, int n, int k, int il, int iu,
-              Real<T> vl, Real<T> vu) {
+              Real<T> vl, Real<T> vu, Real<T> abstol = 0) {
     using R = Real<T>;
     Result<T> r{vexaNoError, n, {}, Matrix<T>(n, n)};
     if (c.selected) {
         const int columns = c.range == 'I' ? iu - il + 1 : n;
         const Selected<T> s = runSyevx<T>(device, c.jobz, c.range, uplo, a, n, std::ldexp(vl, k),
-                                          std::ldexp(vu, k), il, iu, columns);
+                                          std::ldexp(vu, k), il, iu, columns, abstol);
         r = {s.status, s.m, s.w, s.z};
         if (c.jobz == 'V') {
             for (int i = 0; i < n; ++i) EXPECT_EQ(s.ifail[std::size_t(i)], 0);
@@ -191,6 +187,69 @@ TYPED_TEST(SyevScalingTest, KnownSpectrumAtEveryScale) {
                 }
             }
     }
+}
+
+// syevx's abstol is absolute: scaled with the matrix into the safe range, it must keep
+// its meaning. A tolerance down to the least positive value (or <= 0, the default) gives
+// full accuracy; one of 1/64 is met; one beyond the spectrum's width, up to infinity,
+// locates the values only within their Gershgorin bounds (and the window), finite.
+// Eigenvectors tighten any tolerance to what inverse iteration needs.
+TYPED_TEST(SyevScalingTest, AbsoluteToleranceAtEveryScale) {
+    using T = TypeParam;
+    using R = Real<T>;
+    using limits = std::numeric_limits<R>;
+    const Call calls[] = {{true, 'N', 'A'}, {true, 'N', 'I'}, {true, 'N', 'V'}, {true, 'V', 'I'}};
+    // tolerances as given, or relative to the unscaled matrix where `scaled` says so
+    struct Tolerance {
+        R value;
+        bool scaled;
+    };
+    const Tolerance tolerances[] = {{0, false},           {-1, false},           {limits::denorm_min(), false},
+                                    {limits::min(), false}, {R(1) / 64, true},    {limits::max() / 1024, false},
+                                    {limits::max(), false}, {limits::infinity(), false}};
+    const KnownSpectrum<T> f = fixtures<T>()[3];  // dense, n = 40
+    const int n = f.b.rows, il = 11, iu = 30;
+    const std::vector<R>& l = f.lambda;
+    const R vl = (l[std::size_t(il - 2)] + l[std::size_t(il - 1)]) / 2, vu = (l[std::size_t(iu - 1)] + l[std::size_t(iu)]) / 2;
+    double rowSum = 0;  // bounds the Gershgorin discs
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int j = 0; j < n; ++j) sum += double(vexa::absValue(f.b(i, j)));
+        rowSum = std::max(rowSum, sum);
+    }
+    bool device = false;
+    for (int k : scaleExponents(f.b))
+        for (const Tolerance& t : tolerances)
+            for (const Call& c : calls) {
+                device = !device;
+                const char uplo = device ? 'L' : 'U';
+                const R abstol = t.scaled ? std::ldexp(t.value, k) : t.value;
+                SCOPED_TRACE(testing::Message() << "scale 2^" << k << ", abstol " << abstol << ": jobz " << c.jobz
+                                                << " range " << c.range << (device ? " device" : " host"));
+                const Result<T> got = run<T>(c, device, uplo, scaled(f.b, k, uplo), n, k, il, iu, vl, vu, abstol);
+                const bool all = c.range == 'A';
+                const std::vector<R> want(l.begin() + (all ? 0 : il - 1), l.begin() + (all ? n : iu));
+                ASSERT_EQ(got.status, vexaNoError);
+                ASSERT_EQ(got.m, int(want.size()));
+                if (c.jobz == 'V' || !(abstol > 0)) {
+                    EXPECT_LT(eigenvalueAgreement(got.w, want, got.m, n, double(l.back() - l.front())), 50.0);
+                }
+                // within the tolerance (as the unscaled matrix sees it), the Gershgorin
+                // bounds and the window
+                const double within = std::ldexp(std::fmax(double(abstol), 0), -k) + 50 * n * double(eps<T>()) * rowSum;
+                for (int i = 0; i < got.m; ++i) {
+                    const double x = double(got.w[std::size_t(i)]);
+                    EXPECT_LE(std::fabs(x - double(want[std::size_t(i)])), within) << i;
+                    EXPECT_LE(std::fabs(x), rowSum * (1 + 100 * n * double(eps<T>()))) << i;
+                    if (c.range == 'V') {
+                        EXPECT_TRUE(double(vl) < x && x <= double(vu)) << i << ": " << x;
+                    }
+                }
+                if (c.jobz == 'V') {
+                    EXPECT_LT(eigenResidual(f.b, got.z, got.w, n, got.m), 100.0);
+                    EXPECT_LT(orthogonality(got.z, n, got.m), 100.0);
+                }
+            }
 }
 
 }  // namespace

@@ -294,6 +294,12 @@ bool ascending(const std::vector<R>& w, int count) {
 
 // ---- syev runs ------------------------------------------------------------------------
 
+// A driver call of a table: syev or syevx, with its jobz and range.
+struct Call {
+    bool selected;  // syevx (else syev)
+    char jobz, range;
+};
+
 // syev in one form on a copy of a0; returns w, A (the eigenvectors for 'V') in a.
 template <class T>
 std::vector<Real<T>> runSyev(bool device, char jobz, char uplo, const Matrix<T>& a0, int n, Matrix<T>& a) {
