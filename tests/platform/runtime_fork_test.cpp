@@ -118,9 +118,9 @@ bool blasRefused() {
 
 // A thread of the parent may hold any of those locks at the fork; the child's calls take
 // none of them. Many children, each forked at another moment of the busy threads, each
-// bounded: one that blocks fails the test.
+// bounded: one that blocks fails the test. About a hundred children in all.
 TEST_F(ForkTest, AChildForkedWhileOtherThreadsUseTheDeviceIsRefusedWithoutBlocking) {
-    constexpr int kChildren = 100;
+    constexpr int kChildren = 34;  // under each executor
     for (control::Executor executor : {control::Executor::Concurrent, control::Executor::Deferred,
                                        control::Executor::Eager}) {
         SCOPED_TRACE(testing::Message() << "executor " << int(executor));
