@@ -14,7 +14,12 @@
 //  - a D or Z call on a device below compute capability 1.3 records
 //    CUBLAS_STATUS_ARCH_MISMATCH;
 //  - every array must lie inside one live device allocation over the exact extent the
-//    call touches; otherwise CUBLAS_STATUS_MAPPING_ERROR is recorded and nothing runs.
+//    call touches; otherwise CUBLAS_STATUS_MAPPING_ERROR is recorded and nothing runs;
+//  - work the runtime refuses (after a fault of the device, or in a child forked after
+//    the device was in use) records CUBLAS_STATUS_EXECUTION_FAILED, as after a failed
+//    launch, and leaves the runtime's error pending; in such a child cublasInit,
+//    cublasShutdown and cublasSetKernelStream return CUBLAS_STATUS_NOT_INITIALIZED (the
+//    runtime's error left pending too), and no call takes a lock.
 // Only the first failure is kept: a status already pending is not overwritten.
 #ifndef GPUSIM_CUBLAS_H
 #define GPUSIM_CUBLAS_H
@@ -52,8 +57,8 @@ static inline cuDoubleComplex make_cuDoubleComplex(double r, double i) {
     return z;
 }
 
-// Library state. cublasInit and cublasShutdown return their status directly (and leave
-// nothing pending); cublasGetError returns and clears the calling thread's pending status.
+// Library state. cublasInit and cublasShutdown return their status directly (and leave no
+// status pending); cublasGetError returns and clears the calling thread's pending status.
 GPUSIM_API cublasStatus cublasInit(void);
 GPUSIM_API cublasStatus cublasShutdown(void);
 GPUSIM_API cublasStatus cublasGetError(void);

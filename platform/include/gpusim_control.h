@@ -3,7 +3,9 @@
 // kept for the life of the process, so a test that changes devices runs in its own
 // process (CTest runs every test case in a process of its own).
 //
-// Every setting holds for the whole process until changed again or until reset().
+// Every setting holds for the whole process until changed again or until reset(). Not
+// for a child forked after the device was in use: many controls wait for the device's
+// work or take a lock that a thread of the parent may have held at the fork.
 #ifndef GPUSIM_CONTROL_H
 #define GPUSIM_CONTROL_H
 

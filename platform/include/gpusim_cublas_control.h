@@ -1,5 +1,5 @@
 // Test controls of the simulated device BLAS. For tests only: the library never calls
-// these.
+// these. Not for a child forked after the device was in use (see gpusim_control.h).
 #ifndef GPUSIM_CUBLAS_CONTROL_H
 #define GPUSIM_CUBLAS_CONTROL_H
 

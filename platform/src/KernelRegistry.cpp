@@ -1,5 +1,7 @@
 #include "KernelRegistry.h"
 
+#include "ForkedChild.h"
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -65,7 +67,10 @@ using namespace gpusim;
 
 extern "C" {
 
-// The handle is a one-slot array holding the image.
+// The handle is a one-slot array holding the image. A child forked after the device was
+// in use launches nothing (ForkedChild.h): there registration and removal leave the
+// bindings alone and take no lock that a thread of the parent may have held at the fork,
+// so a child that loads or unloads code, or exits, cannot block here.
 void** __cudaRegisterFatBinary(void* fatCubin) {
     void** handle = new void*[1];
     handle[0] = fatCubin;
@@ -74,8 +79,8 @@ void** __cudaRegisterFatBinary(void* fatCubin) {
 
 void __cudaUnregisterFatBinary(void** fatCubinHandle) {
     if (!fatCubinHandle) return;
-    Registry& r = registry();
-    {
+    if (!inheritedDevice()) {
+        Registry& r = registry();
         std::unique_lock<std::shared_mutex> lock(r.mutex);
         for (auto it = r.bindings.begin(); it != r.bindings.end();) {
             if (it->second->handle == fatCubinHandle) {
@@ -93,7 +98,7 @@ void __cudaUnregisterFatBinary(void** fatCubinHandle) {
 // does not hold binds nothing, so launches by that key are refused.
 void __cudaRegisterFunction(void** fatCubinHandle, const char* hostFun, char* deviceFun, const char*, int,
                             uint3*, uint3*, dim3*, dim3*, int*) {
-    if (!fatCubinHandle || !fatCubinHandle[0] || !deviceFun) return;
+    if (!fatCubinHandle || !fatCubinHandle[0] || !deviceFun || inheritedDevice()) return;
     const auto* image = static_cast<const KernelImage*>(fatCubinHandle[0]);
     for (std::size_t i = 0; i < image->count; ++i) {
         const KernelEntry& entry = image->kernels[i];

@@ -1,11 +1,13 @@
 // Kernel launch: configuration stack, argument buffer, the checks that refuse a
-// launch (error left pending, nothing run), and the run itself.
+// launch (error left pending, nothing run), and the run itself. A forked child is refused
+// each step (ForkedChild.h).
 #include "AddressSpace.h"
 #include "BlockExecution.h"
 #include "ControlState.h"
 #include "DeviceFaults.h"
 #include "Devices.h"
 #include "Executor.h"
+#include "ForkedChild.h"
 #include "KernelRegistry.h"
 #include "ThreadState.h"
 #include "internal.h"
@@ -73,10 +75,13 @@ cudaError_t checkPointers(const LaunchConfig& c, const KernelEntry& k) {
 
 cudaError_t launch(const void* key) {
     ThreadState& state = threadState();
-    cudaError_t injected;
-    if (controls().launch.take(injected)) {
+    // A forked child is refused before the injection's lock is taken (ForkedChild.h);
+    // either refusal takes the configuration off the stack.
+    cudaError_t refused = inheritedDevice() ? cudaErrorInitializationError : cudaSuccess;
+    if (refused == cudaSuccess) controls().launch.take(refused);
+    if (refused != cudaSuccess) {
         if (state.depth > 0) --state.depth;
-        return injected;
+        return refused;
     }
     if (state.depth == 0) return cudaErrorMissingConfiguration;
     const LaunchConfig& c = state.configs[--state.depth];
@@ -110,6 +115,7 @@ cudaError_t launch(const void* key) {
 extern "C" {
 
 cudaError_t cudaConfigureCall(dim3 gridDim, dim3 blockDim, size_t sharedMem, cudaStream_t stream) {
+    if (inheritedDevice()) return fail(cudaErrorInitializationError);
     cudaError_t injected;
     if (controls().configuration.take(injected)) return fail(injected);
     ThreadState& state = threadState();
@@ -124,6 +130,7 @@ cudaError_t cudaConfigureCall(dim3 gridDim, dim3 blockDim, size_t sharedMem, cud
 }
 
 cudaError_t cudaSetupArgument(const void* arg, size_t size, size_t offset) {
+    if (inheritedDevice()) return fail(cudaErrorInitializationError);
     ThreadState& state = threadState();
     if (state.depth == 0) return fail(cudaErrorMissingConfiguration);
     if (offset > kMaxArgumentBytes || size > kMaxArgumentBytes - offset || (size != 0 && !arg))

@@ -415,26 +415,15 @@ void finishStream(cudaStream_t stream) {
 
 std::size_t queuedCount() { return state().queued.load(); }
 
-void submit(cudaStream_t stream, std::function<void()> work) {
-    if (cudaError_t e = refusalOfWork()) {
-        setPendingError(e);
-        return;
-    }
-    if (!isLiveStream(stream)) {
-        setPendingError(cudaErrorInvalidResourceHandle);
-        return;
-    }
-    if (defers(stream)) {
-        if (cudaError_t e = enqueue(stream, std::move(work))) setPendingError(e);
-        return;
-    }
+cudaError_t submit(cudaStream_t stream, std::function<void()> work) {
+    if (cudaError_t e = refusalOfWork()) return fail(e);
+    if (!isLiveStream(stream)) return fail(cudaErrorInvalidResourceHandle);
+    if (defers(stream)) return fail(enqueue(stream, std::move(work)));
     beforeImmediate(stream);
     // Work issued before it failed: the device has a fault, and this work does not run.
-    if (cudaError_t e = deviceFault()) {
-        setPendingError(e);
-        return;
-    }
+    if (cudaError_t e = deviceFault()) return fail(e);
     runGuarded(work);
+    return cudaSuccess;
 }
 
 }  // namespace gpusim

@@ -69,14 +69,14 @@ inline double interfaceScalar(double a) { return a; }
 
 // ---- Checks -------------------------------------------------------------------------
 
-// Counts the call, then checks that the BLAS is started and that the current device can
-// compute in T. Records the failure and returns false when not. Work the device refuses
-// (after a fault, or in a forked child) leaves the runtime's error pending instead.
+// Counts the call, then checks that the device takes work, that the BLAS is started and
+// that the current device can compute in T. Records the failure and returns false when
+// not.
 template <class T>
 bool begin(const char* routine) {
     countCall(routine);
     if (cudaError_t e = refusalOfWork()) {
-        setPendingError(e);
+        refuseWork(e);
         return false;
     }
     if (!started()) {
@@ -164,7 +164,8 @@ constexpr double kShortWorkSeconds = 20e-6;
 // Queues the work on the calling thread's kernel stream, or runs it now when its
 // estimated time `seconds` is at most kShortWorkSeconds and nothing waits before it.
 // Either way a kernel stream that is no longer live is refused first, as stream work on
-// it is: the call records an invalid resource handle and does no work.
+// it is: the call records an invalid resource handle and does no work. Work refused
+// because work issued before it failed meanwhile is refused as in begin().
 template <class F>
 void enqueueShort(double seconds, F&& work) {
     const cudaStream_t stream = kernelStream();
@@ -177,7 +178,8 @@ void enqueueShort(double seconds, F&& work) {
         runGuarded(work);
         return;
     }
-    submit(stream, std::function<void()>(std::forward<F>(work)));
+    if (submit(stream, std::function<void()>(std::forward<F>(work))) != cudaSuccess)
+        if (cudaError_t e = refusalOfWork()) refuseWork(e);
 }
 
 // Queues the work on the calling thread's kernel stream (it may run now or later).

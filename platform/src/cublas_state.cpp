@@ -3,6 +3,7 @@
 #include "cublas_state.h"
 
 #include "gpusim_cublas_control.h"
+#include "ForkedChild.h"
 #include "WorkerPool.h"
 #include "cublas_level2_tiles.h"
 #include "internal.h"
@@ -46,6 +47,15 @@ std::optional<cublasStatus> takeNextInitResult() {
     return result;
 }
 
+// A child forked after the device was in use is refused start-up, shut-down and the
+// kernel stream, as the runtime refuses it the device, before any lock: the runtime's
+// initialisation error is left pending.
+bool refusedToForkedChild() {
+    if (!inheritedDevice()) return false;
+    setPendingError(cudaErrorInitializationError);
+    return true;
+}
+
 }  // namespace
 
 bool started() { return isStarted.load(std::memory_order_acquire); }
@@ -57,11 +67,17 @@ void recordStatus(cublasStatus status) {
 cudaStream_t kernelStream() { return threadKernelStream; }
 
 void countCall(const char* routine) {
+    if (inheritedDevice()) return;
     Controls& c = controls();
     std::lock_guard<std::mutex> lock(c.mutex);
     auto it = c.callCounts.find(std::string_view(routine));
     if (it == c.callCounts.end()) it = c.callCounts.emplace(routine, 0).first;
     ++it->second;
+}
+
+void refuseWork(cudaError_t error) {
+    setPendingError(error);
+    recordStatus(CUBLAS_STATUS_EXECUTION_FAILED);
 }
 
 }  // namespace cublas
@@ -117,6 +133,7 @@ using namespace gpusim;
 extern "C" {
 
 cublasStatus cublasInit(void) {
+    if (cublas::refusedToForkedChild()) return CUBLAS_STATUS_NOT_INITIALIZED;
     cublas::countCall("cublasInit");
     if (std::optional<cublasStatus> injected = cublas::takeNextInitResult();
         injected && *injected != CUBLAS_STATUS_SUCCESS)
@@ -126,6 +143,7 @@ cublasStatus cublasInit(void) {
 }
 
 cublasStatus cublasShutdown(void) {
+    if (cublas::refusedToForkedChild()) return CUBLAS_STATUS_NOT_INITIALIZED;
     cublas::countCall("cublasShutdown");
     if (!cublas::isStarted.exchange(false, std::memory_order_acq_rel)) return CUBLAS_STATUS_NOT_INITIALIZED;
     return CUBLAS_STATUS_SUCCESS;
@@ -139,6 +157,7 @@ cublasStatus cublasGetError(void) {
 }
 
 cublasStatus cublasSetKernelStream(cudaStream_t stream) {
+    if (cublas::refusedToForkedChild()) return CUBLAS_STATUS_NOT_INITIALIZED;
     cublas::countCall("cublasSetKernelStream");
     if (!cublas::started()) return CUBLAS_STATUS_NOT_INITIALIZED;
     cublas::threadKernelStream = stream;

@@ -18,7 +18,8 @@ GPUSIM_API bool isDeviceAddress(const void* ptr);
 
 // Work on a stream: run now (eager executor, or the null stream, which first finishes
 // the work queued on every stream), or queue it on the stream (deferred executor).
-GPUSIM_API void submit(cudaStream_t stream, std::function<void()> work);
+// Returns the error that refused it (also left pending), or cudaSuccess.
+GPUSIM_API cudaError_t submit(cudaStream_t stream, std::function<void()> work);
 
 // The calling host thread's pending runtime error: set it unless one is pending already.
 GPUSIM_API void setPendingError(cudaError_t error);

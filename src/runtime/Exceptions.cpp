@@ -34,11 +34,14 @@ void syncAndCheck() {
     // is reported below with the CUDA error.
     cudaThreadSynchronize();
     // Fetch and clear both pending errors before reporting either, so that the one not
-    // reported does not fail an unrelated later call. The cuBLAS error wins.
+    // reported does not fail an unrelated later call. The cuBLAS error wins, but for an
+    // execution failure beside a CUDA error: work the runtime refused (after a fault of
+    // the device, or in a forked child), whose cause the CUDA error tells.
     const cublasStatus blasStatus = cublasGetError();
     const cudaError_t cudaStatus = cudaGetLastError();
-    cudalib::checkCublasStatus(static_cast<int>(blasStatus));
+    if (blasStatus != CUBLAS_STATUS_EXECUTION_FAILED) cudalib::checkCublasStatus(static_cast<int>(blasStatus));
     cudalib::checkCudaError(static_cast<int>(cudaStatus));
+    cudalib::checkCublasStatus(static_cast<int>(blasStatus));
 }
 
 }  // namespace vexa

@@ -1,12 +1,17 @@
 // A child forked after the device was in use inherits none of the threads that run the
 // device's work: every call that needs the device fails at once with an initialisation
-// error, under every executor, with work still queued at the fork; the child exits
+// error, under every executor, with work still queued at the fork and with other threads
+// of the parent inside the runtime's and the device BLAS's locks; the child exits
 // normally, and the parent's device goes on working.
 #include "runtime_launch_helpers.h"
 
 #include "common/ChildProcess.h"
 #include "cublas.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +70,117 @@ TEST_F(ForkTest, AChildIsRefusedTheDeviceAtOnce) {
         EXPECT_EQ(cudaStreamSynchronize(s), cudaSuccess);
         for (float v : a.download()) ASSERT_EQ(v, 2.0f);
         EXPECT_EQ(cudaStreamDestroy(s), cudaSuccess);
+        EXPECT_EQ(cudaGetLastError(), cudaSuccess);
+    }
+}
+
+// Threads of the parent that keep taking the locks of the device BLAS and of the runtime
+// until the end of the scope: one takes the device BLAS's status, one issues device BLAS
+// work, one launches kernels and waits for them. With an injection armed far ahead, every
+// configuration, launch and device BLAS call also takes the injection's lock.
+class BusyParent {
+public:
+    BusyParent(float* blasVector, float* kernelVector, int n) {
+        const long never = 1L << 40;
+        control::failCall(control::Operation::Configuration, never);
+        control::failCall(control::Operation::Launch, never);
+        control::failCall(control::Operation::DeviceBlas, never);
+        spin([] { cublasGetError(); });
+        spin([=] {
+            cublasSscal(n, 1.0f, blasVector, 1);
+            cublasGetError();
+        });
+        spin([=] {
+            launch<&setVector>(dim3(1), dim3(256), nullptr, kernelVector, n, 1.0f);
+            cudaThreadSynchronize();
+        });
+    }
+    ~BusyParent() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+        control::clearFailures();
+    }
+
+private:
+    void spin(std::function<void()> work) {
+        threads_.emplace_back([this, work = std::move(work)] {
+            while (!stop_) work();
+        });
+    }
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// The device BLAS call left the execution failure and the runtime's initialisation error.
+bool blasRefused() {
+    return cublasGetError() == CUBLAS_STATUS_EXECUTION_FAILED && refused(cudaGetLastError());
+}
+
+// A thread of the parent may hold any of those locks at the fork; the child's calls take
+// none of them. Many children, each forked at another moment of the busy threads, each
+// bounded: one that blocks fails the test. About a hundred children in all.
+TEST_F(ForkTest, AChildForkedWhileOtherThreadsUseTheDeviceIsRefusedWithoutBlocking) {
+    constexpr int kChildren = 34;  // under each executor
+    for (control::Executor executor : {control::Executor::Concurrent, control::Executor::Deferred,
+                                       control::Executor::Eager}) {
+        SCOPED_TRACE(testing::Message() << "executor " << int(executor));
+        control::setExecutor(executor);
+        ASSERT_EQ(cublasInit(), CUBLAS_STATUS_SUCCESS);
+        const int n = 256;
+        DeviceArray<float> a(n), b(n), c(n);
+        std::vector<float> host(n);
+        const std::vector<childprocess::Step> steps = {
+            {"level 1", [&] {
+                 cublasSscal(n, 2.0f, c.get(), 1);
+                 return blasRefused();
+             }},
+            {"dot", [&] { return cublasSdot(n, c.get(), 1, c.get(), 1) == 0.0f && blasRefused(); }},
+            {"level 2", [&] {
+                 cublasSgemv('N', 8, 8, 1.0f, c.get(), 8, c.get() + 64, 1, 1.0f, c.get() + 128, 1);
+                 return blasRefused();
+             }},
+            {"level 3", [&] {
+                 cublasSgemm('N', 'N', 8, 8, 8, 1.0f, c.get(), 8, c.get() + 64, 8, 1.0f, c.get() + 128, 8);
+                 return blasRefused();
+             }},
+            {"cublasSetKernelStream", [] {
+                 return cublasSetKernelStream(nullptr) == CUBLAS_STATUS_NOT_INITIALIZED && refused(cudaGetLastError());
+             }},
+            {"cublasInit", [] { return cublasInit() == CUBLAS_STATUS_NOT_INITIALIZED && refused(cudaGetLastError()); }},
+            {"launch", [&] {
+                 return refused(launch<&setVector>(dim3(1), dim3(256), nullptr, c.get(), n, 3.0f)) &&
+                        refused(cudaGetLastError()) && refused(cudaLaunch(gpusim::kernelKey<&setVector>())) &&
+                        refused(cudaGetLastError());
+             }},
+            {"kernel registration", [] {
+                 testkit::KernelUnit loaded{"loaded_in_child", {gpusim::kernel<&setVector>("setVector")}};
+                 return true;
+             }},
+            {"cudaMemcpy",
+             [&] { return refused(cudaMemcpy(host.data(), c.get(), n * sizeof(float), cudaMemcpyDeviceToHost)); }},
+            {"cudaThreadSynchronize", [] { return refused(cudaThreadSynchronize()); }},
+            {"cublasShutdown", [] {
+                 return cublasShutdown() == CUBLAS_STATUS_NOT_INITIALIZED && refused(cudaGetLastError());
+             }},
+            {"cudaGetDeviceCount answers", [] {
+                 int count = 0;
+                 return cudaGetDeviceCount(&count) == cudaSuccess && count == 1;
+             }},
+        };
+        {
+            BusyParent busy(a.get(), b.get(), n);
+            for (int i = 0; i < kChildren && !HasFailure(); ++i) {
+                SCOPED_TRACE(testing::Message() << "child " << i);
+                childprocess::expectChildPasses(steps, std::chrono::seconds(60));
+            }
+        }
+        EXPECT_EQ(cublasShutdown(), CUBLAS_STATUS_SUCCESS);
+        ASSERT_FALSE(HasFailure());
+
+        // The parent's device goes on working.
+        cudaGetLastError();
+        ASSERT_EQ(launch<&setVector>(dim3(1), dim3(256), nullptr, c.get(), n, 3.0f), cudaSuccess);
+        for (float v : c.download()) ASSERT_EQ(v, 3.0f);
         EXPECT_EQ(cudaGetLastError(), cudaSuccess);
     }
 }
