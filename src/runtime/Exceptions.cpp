@@ -29,17 +29,29 @@ void checkHostLapackInfo(int info) {
     if (info < 0) throw InfoException(info, kStatusRuntimeError);
 }
 
-void syncAndCheck() {
-    // The synchronisation result is not checked by itself: a failure stays pending and
-    // is reported below with the CUDA error.
-    cudaThreadSynchronize();
-    // Fetch and clear both pending errors before reporting either, so that the one not
-    // reported does not fail an unrelated later call. The cuBLAS error wins.
+namespace {
+
+// Fetches and clears both pending errors before reporting either, so that the one not
+// reported does not fail an unrelated later call. The cuBLAS error wins. With
+// `lastingFault` false, a CUDA error that stays after it was taken is not reported.
+void checkPending(bool lastingFault) {
     const cublasStatus blasStatus = cublasGetError();
-    const cudaError_t cudaStatus = cudaGetLastError();
+    cudaError_t cudaStatus = cudaGetLastError();
+    if (!lastingFault && cudaStatus != cudaSuccess && cudaPeekAtLastError() == cudaStatus) cudaStatus = cudaSuccess;
     cudalib::checkCublasStatus(static_cast<int>(blasStatus));
     cudalib::checkCudaError(static_cast<int>(cudaStatus));
 }
+
+}  // namespace
+
+void syncAndCheck() {
+    // The synchronisation result is not checked by itself: a failure stays pending and
+    // is reported with the CUDA error.
+    cudaThreadSynchronize();
+    checkPending(true);
+}
+
+void checkPendingErrors() { checkPending(false); }
 
 }  // namespace vexa
 

@@ -1,9 +1,12 @@
 // A child forked from a program that has started the library and computed with it gets
-// an error from every call that needs the GPU, at once (never a hang), and exits
-// normally; the parent goes on computing.
+// an error from every call that needs the GPU, at once (never a hang), while the queries
+// still answer, and exits normally; the parent goes on computing.
 #include "common/ChildProcess.h"
 #include "common/LibraryFixture.h"
 
+#include "QueryTable.h"
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +46,27 @@ TEST_F(ForkTest, AChildGetsAnInitialisationErrorAndExits) {
 
     ASSERT_EQ(multiplyByIdentity(n, a, c), vexaNoError);
     EXPECT_EQ(c, a);
+}
+
+// Every query answers in the child (status 0, error info 0, its output written), before
+// and after a call that the child is refused.
+TEST_F(ForkTest, QueriesAnswerInAChild) {
+    const int n = 8;
+    std::vector<double> a(static_cast<std::size_t>(n) * n, 3.0), c;
+    ASSERT_EQ(multiplyByIdentity(n, a, c), vexaNoError);
+    const std::string deviceText = queryTable::deviceInfo();
+
+    queryTable::Answers out;
+    std::vector<childprocess::Step> steps;
+    for (const char* when : {"first", "after a refused call"}) {
+        for (const queryTable::Query& q : queryTable::queries(out, deviceText, cudaErrorInitializationError))
+            steps.push_back({std::string(q.name) + ", " + when, [q, &out] {
+                                 out.spoil();
+                                 return q.call() == vexaNoError && vexaGetErrorInfo() == 0 && q.answered();
+                             }});
+        steps.push_back({"vexaDgemm", [&] { return refused(multiplyByIdentity(n, a, c)); }});
+    }
+    childprocess::expectChildPasses(steps);
 }
 
 }  // namespace
