@@ -123,6 +123,12 @@ TEST_F(DeviceFaultTest, QueriesAnswerAfterAFault) {
     std::vector<float> a(16, 1.0f), c;
     EXPECT_TRUE(failsWithTheFault(multiplyByIdentity(4, a, c)));
     EXPECT_TRUE(failsWithTheFault(vexaInitialize()));
+    // Selection uses the device: refused on this thread, whose device is active, and on
+    // another for the fault.
+    EXPECT_EQ(vexaSelectDevice(0), vexaRuntimeError);
+    std::thread([] {
+        EXPECT_TRUE(failsWithTheFault(vexaSelectDevice(0)));
+    }).join();
 }
 
 // An error left pending by an earlier call is still the next query's failure, once, also

@@ -66,6 +66,9 @@ TEST_F(ForkTest, QueriesAnswerInAChild) {
                              }});
         steps.push_back({"vexaDgemm", [&] { return refused(multiplyByIdentity(n, a, c)); }});
     }
+    // Selection uses the device: refused (here already as in the parent, the device being
+    // active for this thread).
+    steps.push_back({"vexaSelectDevice", [] { return vexaSelectDevice(0) == vexaRuntimeError; }});
     childprocess::expectChildPasses(steps);
 }
 
