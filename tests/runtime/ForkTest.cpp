@@ -3,10 +3,18 @@
 // still answer, and exits normally; the parent goes on computing.
 #include "common/ChildProcess.h"
 #include "common/LibraryFixture.h"
+#include "runtime/LibraryState.h"
 
 #include "QueryTable.h"
 
+#include <boost/thread/lock_guard.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +78,40 @@ TEST_F(ForkTest, QueriesAnswerInAChild) {
     // active for this thread).
     steps.push_back({"vexaSelectDevice", [] { return vexaSelectDevice(0) == vexaRuntimeError; }});
     childprocess::expectChildPasses(steps);
+}
+
+// The forking thread is registered. A child forked while another thread of the parent
+// holds the initialisation lock ends without taking it: its thread's end leaves the
+// registration, which belongs to the parent's thread, alone.
+TEST_F(ForkTest, AChildEndsWhileAParentThreadHeldTheInitialisationLock) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool locked = false, forked = false;
+    std::thread holder([&] {
+        boost::lock_guard<boost::mutex> initLock(vexa::initMutex());
+        std::unique_lock<std::mutex> lock(mutex);
+        locked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return forked; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return locked; });
+    }
+    childprocess::expectChildPasses(
+        {{"exit", [] {
+              // Ends the child once the thread's end has run, before the static
+              // destructors, which would destroy the lock while it is held.
+              std::atexit([] { std::_Exit(0); });
+              return true;
+          }}},
+        std::chrono::seconds(30));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        forked = true;
+        changed.notify_all();
+    }
+    holder.join();
 }
 
 }  // namespace
