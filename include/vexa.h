@@ -104,15 +104,16 @@ typedef struct vexaDoubleComplex {
 /**
  * \brief Starts the library for the calling thread.
  *
- * Registers the calling thread (also when start-up then fails): it stays registered until it
- * calls #vexaShutdown or ends. The first successful call in the process, or the first
- * after #vexaShutdown has shut the library down, starts the library: it checks the GPU runtime and driver versions
- * (3.2 or later, the driver no older than the runtime), counts the supported GPUs, makes
- * the best of them the current device of the process (by memory size and multiprocessor
- * count times clock rate; a device already made current by the process stays current),
- * starts the device BLAS, records the device's compute capability and whether it computes
- * in double precision, and sets the environment variable `KMP_DUPLICATE_LIB_OK` to
- * `TRUE`. Later calls, from any thread, only register the thread.
+ * Registers the calling thread (also when start-up then fails): it stays registered until
+ * it calls #vexaShutdown or ends. The first successful call in the process, or the first
+ * after #vexaShutdown has shut the library down, starts the library: it checks the GPU
+ * runtime and driver versions (3.2 or later, the driver no older than the runtime),
+ * counts the supported GPUs, makes the best of them the current device of the process (by
+ * memory size and multiprocessor count times clock rate; a device already made current by
+ * the process stays current), starts the device BLAS, records the device's compute
+ * capability and whether it computes in double precision, and sets the environment
+ * variable `KMP_DUPLICATE_LIB_OK` to `TRUE`. Later calls, from any thread, only register
+ * the thread.
  *
  * Every thread that calls numeric routines should call #vexaInitialize first and
  * #vexaShutdown when done: the library stays initialised while any registered thread

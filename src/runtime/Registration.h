@@ -1,6 +1,6 @@
 // Registration of calling threads: vexaInitialize registers the calling thread, and
-// vexaShutdown or the end of the thread unregisters it. The library runs while a
-// registered thread has not shut down.
+// vexaShutdown or the end of the thread unregisters it. The last vexaShutdown, when no
+// registered thread remains, shuts the library down; a thread's end shuts nothing down.
 #ifndef VEXA_RUNTIME_REGISTRATION_H
 #define VEXA_RUNTIME_REGISTRATION_H
 
