@@ -81,9 +81,20 @@ typedef struct vexaDoubleComplex {
  * (#vexaGetLastStatus itself excepted) and clears the error info before it starts.
  * #vexaGetDeviceCount, #vexaSelectDevice, #vexaGetDeviceInfo and #vexaGetErrorInfoString
  * work before #vexaInitialize; #vexaGetExecutingDevice returns #vexaNotInitialized before
- * it. Each status-storing function ends by waiting for the calling thread's GPU work and
- * checking it for errors left pending: such an error is reported by the call that finds
- * it (#vexaBlasError or #vexaRuntimeError), even when the call's own work succeeded.
+ * it. Each status-storing function ends by checking for a GPU error left pending by earlier
+ * work (of the library or of the program): such an error is reported, once, by the call
+ * that finds it (#vexaBlasError or #vexaRuntimeError), even when the call's own work
+ * succeeded. #vexaInitialize and #vexaSelectDevice first wait for the calling thread's GPU
+ * work; the queries #vexaGetDeviceCount, #vexaGetDeviceInfo, #vexaGetExecutingDevice and
+ * #vexaGetErrorInfoString do no GPU work and do not wait.
+ *
+ * After a fault of the GPU's work, and in a child process forked after the library was
+ * initialised (see \ref vexa_threads), the queries answer as usual: status #vexaNoError,
+ * error info 0, their outputs written (an error left pending by earlier work is still
+ * reported, once, as above; the fault itself is not). #vexaGetLastStatus,
+ * #vexaGetErrorInfo and #vexaGetStatusString answer too. #vexaInitialize and
+ * #vexaSelectDevice, which use the GPU, return #vexaRuntimeError; #vexaShutdown and
+ * #vexaFreeBuffers return.
  *
  * An argument check failing gives #vexaArgumentError with minus the argument's position as
  * error info, and leaves the outputs untouched. See \ref vexa_threads for what these functions
@@ -93,19 +104,20 @@ typedef struct vexaDoubleComplex {
 /**
  * \brief Starts the library for the calling thread.
  *
- * Registers the calling thread (also when start-up then fails). The first successful call
- * in the process, or the first after the last registered thread has called
- * #vexaShutdown, starts the library: it checks the GPU runtime and driver versions
- * (3.2 or later, the driver no older than the runtime), counts the supported GPUs, makes
- * the best of them the current device of the process (by memory size and multiprocessor
- * count times clock rate; a device already made current by the process stays current),
- * starts the device BLAS, records the device's compute capability and whether it computes
- * in double precision, and sets the environment variable `KMP_DUPLICATE_LIB_OK` to
- * `TRUE`. Later calls, from any thread, only register the thread.
+ * Registers the calling thread (also when start-up then fails): it stays registered until
+ * it calls #vexaShutdown or ends. The first successful call in the process, or the first
+ * after #vexaShutdown has shut the library down, starts the library: it checks the GPU
+ * runtime and driver versions (3.2 or later, the driver no older than the runtime),
+ * counts the supported GPUs, makes the best of them the current device of the process (by
+ * memory size and multiprocessor count times clock rate; a device already made current by
+ * the process stays current), starts the device BLAS, records the device's compute
+ * capability and whether it computes in double precision, and sets the environment
+ * variable `KMP_DUPLICATE_LIB_OK` to `TRUE`. Later calls, from any thread, only register
+ * the thread.
  *
  * Every thread that calls numeric routines should call #vexaInitialize first and
  * #vexaShutdown when done: the library stays initialised while any registered thread
- * has not shut down (see \ref vexa_threads).
+ * has neither shut down nor ended (see \ref vexa_threads).
  *
  * \return
  * - #vexaNoError: the library is initialised.
@@ -116,6 +128,9 @@ typedef struct vexaDoubleComplex {
  *   device selection failed, or a GPU error was pending (error info: the runtime's error
  *   code); -1 as error info: the calling thread could not be identified.
  * - #vexaBlasError: a device BLAS error was pending at the final check.
+ * - #vexaRuntimeError with error info 4 (launch failure): the library runs on a GPU whose
+ *   work has faulted; the thread is registered all the same. See #vexaShutdown for the
+ *   recovery.
  *
  * A start-up that fails leaves the library uninitialised, and calling again retries it; an
  * error that only the final check finds is reported with the library started. In a child
@@ -129,15 +144,24 @@ VEXA_API vexaStatus vexaInitialize(void);
  * \brief Ends the calling thread's use of the library.
  *
  * Releases the calling thread's pooled device buffers (see #vexaFreeBuffers) and
- * unregisters the thread. When it was the last
- * registered thread, it also releases the pooled buffers of every other thread, shuts the
- * device BLAS down, resets the device (which clears a fault of the GPU's work, see
- * \ref vexa_threads) and returns the library to the uninitialised state; the next
- * #vexaInitialize starts it afresh. Does nothing when the library is not initialised.
- * Returns nothing and stores no status.
+ * unregisters the thread. When no registered thread remains, it also releases the pooled
+ * buffers of every other thread, shuts the device BLAS down, resets the device (which
+ * clears a fault of the GPU's work, see \ref vexa_threads) and returns the library to the
+ * uninitialised state; the next #vexaInitialize starts it afresh. A registered thread
+ * that ends without calling #vexaShutdown is unregistered as it ends, but its end shuts
+ * nothing down: when it was the last, the next #vexaShutdown, from any thread, does.
+ * Does nothing when the library is not initialised. Returns nothing and stores no status.
  *
  * The last registered thread must not shut down while other threads are still inside
  * calls of the library.
+ *
+ * **Recovery after a fault of the GPU's work.** Every registered thread calls
+ * #vexaShutdown, and none calls #vexaInitialize again before all of them have (with
+ * several threads, meet at a barrier in between); the last #vexaShutdown resets the
+ * device, and #vexaInitialize then starts the library afresh. A thread that calls
+ * #vexaInitialize before the others have shut down is registered again while the fault
+ * remains (the call returns #vexaRuntimeError with error info 4), and must call
+ * #vexaShutdown again before the device can be reset.
  */
 VEXA_API void vexaShutdown(void);
 
@@ -163,7 +187,8 @@ VEXA_API void vexaFreeBuffers(void);
  * active is a failure here.
  *
  * \return #vexaNoError; #vexaArgumentError with error info -1 for a device out of range;
- * #vexaRuntimeError with the runtime's error code when the runtime refuses the device.
+ * #vexaRuntimeError with the runtime's error code when the runtime refuses the device or
+ * the GPU cannot be used (after a fault of its work, in a forked child).
  */
 VEXA_API vexaStatus vexaSelectDevice(int device);
 
@@ -176,8 +201,9 @@ VEXA_API vexaStatus vexaSelectDevice(int device);
  *
  * Needs no #vexaInitialize.
  *
- * \return #vexaNoError; #vexaArgumentError with error info -1 for a null \p count;
- * #vexaRuntimeError with the runtime's error code when the device query fails.
+ * \return #vexaNoError, also after a fault of the GPU's work and in a forked child;
+ * #vexaArgumentError with error info -1 for a null \p count; #vexaRuntimeError with the
+ * runtime's error code when the device query fails.
  */
 VEXA_API vexaStatus vexaGetDeviceCount(int* count);
 
@@ -192,8 +218,9 @@ VEXA_API vexaStatus vexaGetDeviceCount(int* count);
  *
  * Needs no #vexaInitialize.
  *
- * \return #vexaNoError; #vexaArgumentError with error info -1 (device out of range),
- * -2 (null \p buffer) or -3 (\p size below 1), tested in that order.
+ * \return #vexaNoError, also after a fault of the GPU's work and in a forked child;
+ * #vexaArgumentError with error info -1 (device out of range), -2 (null \p buffer) or -3
+ * (\p size below 1), tested in that order.
  */
 VEXA_API vexaStatus vexaGetDeviceInfo(int device, char* buffer, int size);
 
@@ -202,8 +229,9 @@ VEXA_API vexaStatus vexaGetDeviceInfo(int device, char* buffer, int size);
  *
  * \param device Out: the calling thread's current device number.
  *
- * \return #vexaNoError; #vexaNotInitialized before #vexaInitialize (error info unchanged);
- * #vexaArgumentError with error info -1 for a null \p device.
+ * \return #vexaNoError, also after a fault of the GPU's work and in a forked child;
+ * #vexaNotInitialized before #vexaInitialize (error info unchanged); #vexaArgumentError
+ * with error info -1 for a null \p device.
  */
 VEXA_API vexaStatus vexaGetExecutingDevice(int* device);
 
@@ -271,8 +299,9 @@ VEXA_API const char* vexaGetStatusString(vexaStatus status);
  * Needs no #vexaInitialize. Like every status-storing call it clears the error info and
  * stores its own status: read #vexaGetLastStatus and #vexaGetErrorInfo before calling it.
  *
- * \return #vexaNoError; #vexaArgumentError with error info -1 (\p status outside 0 to 10),
- * -3 (null \p buffer) or -4 (\p size below 1), tested in that order.
+ * \return #vexaNoError, also after a fault of the GPU's work and in a forked child;
+ * #vexaArgumentError with error info -1 (\p status outside 0 to 10), -3 (null \p buffer) or
+ * -4 (\p size below 1), tested in that order.
  */
 VEXA_API vexaStatus vexaGetErrorInfoString(vexaStatus status, int info, char* buffer, int size);
 

@@ -29,20 +29,37 @@ void checkHostLapackInfo(int info) {
     if (info < 0) throw InfoException(info, kStatusRuntimeError);
 }
 
-void syncAndCheck() {
-    // The synchronisation result is not checked by itself: a failure stays pending and
-    // is reported below with the CUDA error.
-    cudaThreadSynchronize();
-    // Fetch and clear both pending errors before reporting either, so that the one not
-    // reported does not fail an unrelated later call. The cuBLAS error wins, but for an
-    // execution failure beside a CUDA error: work the runtime refused (after a fault of
-    // the device, or in a forked child), whose cause the CUDA error tells.
+namespace {
+
+// Fetches and clears both pending errors before reporting either, so that the one not
+// reported does not fail an unrelated later call. The cuBLAS error wins, but for an
+// execution failure beside a CUDA error: work the runtime refused (after a fault of the
+// device, or in a forked child), whose cause the CUDA error tells. With `lastingFault`
+// false, a CUDA error that stays after it was taken is not reported, nor the execution
+// failure of work refused for it.
+void checkPending(bool lastingFault) {
     const cublasStatus blasStatus = cublasGetError();
-    const cudaError_t cudaStatus = cudaGetLastError();
-    if (blasStatus != CUBLAS_STATUS_EXECUTION_FAILED) cudalib::checkCublasStatus(static_cast<int>(blasStatus));
+    cudaError_t cudaStatus = cudaGetLastError();
+    const bool refused = blasStatus == CUBLAS_STATUS_EXECUTION_FAILED;
+    if (!lastingFault && cudaStatus != cudaSuccess && cudaPeekAtLastError() == cudaStatus) {
+        if (refused) return;
+        cudaStatus = cudaSuccess;
+    }
+    if (!refused) cudalib::checkCublasStatus(static_cast<int>(blasStatus));
     cudalib::checkCudaError(static_cast<int>(cudaStatus));
     cudalib::checkCublasStatus(static_cast<int>(blasStatus));
 }
+
+}  // namespace
+
+void syncAndCheck() {
+    // The synchronisation result is not checked by itself: a failure stays pending and
+    // is reported with the CUDA error.
+    cudaThreadSynchronize();
+    checkPending(true);
+}
+
+void checkPendingErrors() { checkPending(false); }
 
 }  // namespace vexa
 

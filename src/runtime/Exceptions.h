@@ -39,6 +39,12 @@ void checkHostLapackInfo(int info);
 // the pending CUDA error; the first failure found is thrown.
 void syncAndCheck();
 
+// The closing check of a call that needs no device work: reports, as syncAndCheck does,
+// the errors that earlier calls left pending, without waiting for the device. A fault of
+// the device's work, which taking the error does not clear, is not reported: it is the
+// device's lasting state, and every call that uses the device reports it.
+void checkPendingErrors();
+
 }  // namespace vexa
 
 namespace cudalib {

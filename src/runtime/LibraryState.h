@@ -32,7 +32,8 @@ void recordDeviceCapability(int code, bool doublePrecision);
 // Guards start-up, shut-down, buffer release and the registered threads. Lock order:
 // this mutex before the pool mutex.
 boost::mutex& initMutex();
-// Kernel thread ids of the threads that called vexaInitialize (guarded by initMutex).
+// Kernel thread ids of the threads that called vexaInitialize and have neither shut
+// down nor ended (guarded by initMutex; see Registration.h).
 std::set<int>& registeredThreads();
 
 // The calling thread's kernel thread id (gettid); throws std::runtime_error("Failed to

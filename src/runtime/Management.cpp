@@ -2,6 +2,7 @@
 #include "runtime/DeviceTable.h"
 #include "runtime/Exceptions.h"
 #include "runtime/LibraryState.h"
+#include "runtime/Registration.h"
 #include "runtime/Status.h"
 
 #include "vexa.h"
@@ -47,7 +48,7 @@ vexaStatus startLibrary() {
 vexaStatus initializeForThread() {
     boost::lock_guard<boost::mutex> lock(initMutex());
     // Registered before any check: the thread stays registered when start-up fails.
-    registeredThreads().insert(currentThreadId());
+    registerThread();
     const vexaStatus status = libraryInitialized() ? vexaNoError : startLibrary();
     syncAndCheck();
     return status;
@@ -98,7 +99,7 @@ VEXA_API vexaStatus vexaGetDeviceCount(int* count) {
     return managementCall([&] {
         if (count == nullptr) throwArgumentError(-1);
         *count = supportedDeviceCount();
-        syncAndCheck();
+        checkPendingErrors();
         return vexaNoError;
     });
 }
@@ -112,7 +113,7 @@ VEXA_API vexaStatus vexaGetDeviceInfo(int device, char* buffer, int size) {
         const std::size_t n = static_cast<std::size_t>(size);
         std::strncpy(buffer, text.c_str(), n);
         buffer[n - 1] = '\0';
-        syncAndCheck();
+        checkPendingErrors();
         return vexaNoError;
     });
 }
@@ -123,7 +124,7 @@ VEXA_API vexaStatus vexaGetExecutingDevice(int* device) {
         if (device == nullptr) throwArgumentError(-1);
         // A failing query is reported by the check that follows.
         cudaGetDevice(device);
-        syncAndCheck();
+        checkPendingErrors();
         return vexaNoError;
     });
 }

@@ -1,6 +1,7 @@
 // Shut-down per calling thread and the release of a thread's pooled buffers.
 #include "cudalib/BufferPool.h"
 #include "runtime/LibraryState.h"
+#include "runtime/Registration.h"
 
 #include "vexa.h"
 
@@ -16,15 +17,6 @@ namespace {
 void releaseThreadBuffers() noexcept {
     try {
         cudalib::freeThreadBuffers();
-    } catch (...) {
-    }
-}
-
-// Removes the calling thread from the registered threads; a thread whose id cannot be
-// obtained cannot have been registered either.
-void unregisterThread() {
-    try {
-        registeredThreads().erase(currentThreadId());
     } catch (...) {
     }
 }

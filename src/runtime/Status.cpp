@@ -131,7 +131,7 @@ VEXA_API vexaStatus vexaGetErrorInfoString(vexaStatus status, int info, char* bu
         // The magnitude in 64 bits: |INT_MIN| does not fit an int.
         const long long a = info < 0 ? -static_cast<long long>(info) : static_cast<long long>(info);
         vexa::formatErrorInfo(status, a, buffer, size);
-        vexa::syncAndCheck();
+        vexa::checkPendingErrors();
     });
     return vexa::storeStatus(result);
 }

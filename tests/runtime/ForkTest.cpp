@@ -1,9 +1,20 @@
 // A child forked from a program that has started the library and computed with it gets
-// an error from every call that needs the GPU, at once (never a hang), and exits
-// normally; the parent goes on computing.
+// an error from every call that needs the GPU, at once (never a hang), while the queries
+// still answer, and exits normally; the parent goes on computing.
 #include "common/ChildProcess.h"
 #include "common/LibraryFixture.h"
+#include "runtime/LibraryState.h"
 
+#include "QueryTable.h"
+
+#include <boost/thread/lock_guard.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,6 +54,64 @@ TEST_F(ForkTest, AChildGetsAnInitialisationErrorAndExits) {
 
     ASSERT_EQ(multiplyByIdentity(n, a, c), vexaNoError);
     EXPECT_EQ(c, a);
+}
+
+// Every query answers in the child (status 0, error info 0, its output written), before
+// and after a call that the child is refused.
+TEST_F(ForkTest, QueriesAnswerInAChild) {
+    const int n = 8;
+    std::vector<double> a(static_cast<std::size_t>(n) * n, 3.0), c;
+    ASSERT_EQ(multiplyByIdentity(n, a, c), vexaNoError);
+    const std::string deviceText = queryTable::deviceInfo();
+
+    queryTable::Answers out;
+    std::vector<childprocess::Step> steps;
+    for (const char* when : {"first", "after a refused call"}) {
+        for (const queryTable::Query& q : queryTable::queries(out, deviceText, cudaErrorInitializationError))
+            steps.push_back({std::string(q.name) + ", " + when, [q, &out] {
+                                 out.spoil();
+                                 return q.call() == vexaNoError && vexaGetErrorInfo() == 0 && q.answered();
+                             }});
+        steps.push_back({"vexaDgemm", [&] { return refused(multiplyByIdentity(n, a, c)); }});
+    }
+    // Selection uses the device: refused (here already as in the parent, the device being
+    // active for this thread).
+    steps.push_back({"vexaSelectDevice", [] { return vexaSelectDevice(0) == vexaRuntimeError; }});
+    childprocess::expectChildPasses(steps);
+}
+
+// The forking thread is registered. A child forked while another thread of the parent
+// holds the initialisation lock ends without taking it: its thread's end leaves the
+// registration, which belongs to the parent's thread, alone.
+TEST_F(ForkTest, AChildEndsWhileAParentThreadHeldTheInitialisationLock) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool locked = false, forked = false;
+    std::thread holder([&] {
+        boost::lock_guard<boost::mutex> initLock(vexa::initMutex());
+        std::unique_lock<std::mutex> lock(mutex);
+        locked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return forked; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return locked; });
+    }
+    childprocess::expectChildPasses(
+        {{"exit", [] {
+              // Ends the child once the thread's end has run, before the static
+              // destructors, which would destroy the lock while it is held.
+              std::atexit([] { std::_Exit(0); });
+              return true;
+          }}},
+        std::chrono::seconds(30));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        forked = true;
+        changed.notify_all();
+    }
+    holder.join();
 }
 
 }  // namespace

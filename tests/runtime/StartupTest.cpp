@@ -6,6 +6,7 @@
 
 #include "RuntimeTestSupport.h"
 
+#include <boost/thread/barrier.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -242,8 +243,15 @@ TEST_F(StartupTest, OneThreadInitialisingTwiceShutsDownOnce) {
 TEST_F(StartupTest, TheLastRegisteredThreadShutsDown) {
     ASSERT_EQ(vexaInitialize(), vexaNoError);
     vexa::setHostEntryHook([] {});
+    // The other thread registers and stays until the main thread is done with it.
+    boost::barrier barrier(2);
     vexaStatus other = vexaRuntimeError;
-    std::thread([&] { other = vexaInitialize(); }).join();
+    std::thread otherThread([&] {
+        other = vexaInitialize();
+        barrier.wait();  // registered
+        barrier.wait();  // may end
+    });
+    barrier.wait();
     EXPECT_EQ(other, vexaNoError);
     EXPECT_EQ(vexa::registeredThreads().size(), 2u);
 
@@ -255,9 +263,19 @@ TEST_F(StartupTest, TheLastRegisteredThreadShutsDown) {
     // A thread that never registered releases only its own state.
     std::thread([] { vexaShutdown(); }).join();
     EXPECT_TRUE(vexa::libraryInitialized());
-
-    std::thread([] { vexaShutdown(); }).join();  // a new thread id: still not registered
     EXPECT_EQ(vexa::registeredThreads().size(), 1u);
+
+    // A registered thread that ends without vexaShutdown leaves the registered threads,
+    // but its end does not shut the library down: the next vexaShutdown, from any
+    // thread, does.
+    barrier.wait();
+    otherThread.join();
+    EXPECT_TRUE(vexa::registeredThreads().empty());
+    EXPECT_TRUE(vexa::libraryInitialized());
+    EXPECT_EQ(cublasCalls("cublasShutdown"), 0);
+    std::thread([] { vexaShutdown(); }).join();  // a new thread id: not registered
+    EXPECT_FALSE(vexa::libraryInitialized());
+    EXPECT_EQ(cublasCalls("cublasShutdown"), 1);
 }
 
 TEST_F(StartupTest, ManyThreadsStartAndStopTogether) {
