@@ -134,29 +134,41 @@ std::vector<Selection> selections(const std::vector<R>& w) {
     return s;
 }
 
+// The eigenvalues of a, by the host xSYEV / xHEEV.
+template <class T>
+std::vector<Real<T>> hostEigenvalues(const Matrix<T>& a) {
+    Matrix<T> copy = a;
+    std::vector<Real<T>> all(static_cast<std::size_t>(a.rows));
+    lapackSyev('N', 'L', a.rows, copy.data(), copy.ld, all.data());
+    return all;
+}
+
+// syevx with eigenvectors on f for each selection, in both triangles and by turns in both
+// forms, against the host xSYEVX / xHEEVX on the same call: its eigenvalues, and
+// residual and orthogonality below bound (in units of n eps |A|).
+template <class T>
+void agreeWithTheHost(const Fixture<T>& f, const std::vector<Selection>& chosen, double bound, bool& device) {
+    using R = Real<T>;
+    const int n = f.a.rows;
+    for (const Selection& s : chosen)
+        for (char uplo : {'L', 'U'}) {
+            device = !device;
+            SCOPED_TRACE(testing::Message() << f.name << ": range " << s.range << " (" << s.vl << ", " << s.vu
+                                            << "] " << s.il << ":" << s.iu << " uplo " << uplo
+                                            << (device ? " device" : " host"));
+            const HostSelected<T> want = lapackSyevx<T>(s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, R(0));
+            const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
+            const Selected<T> got =
+                runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
+            expectSelectedPairs(got, f.a, std::vector<R>(want.w.begin(), want.w.begin() + want.m), n, columns,
+                                bound);
+        }
+}
+
 TYPED_TEST(SyevxBlocksTest, SplitTridiagonalsAgreeWithTheHost) {
     using T = TypeParam;
-    using R = Real<T>;
     bool device = true;
-    for (const Fixture<T>& f : fixtures<T>()) {
-        const int n = f.a.rows;
-        Matrix<T> copy = f.a;
-        std::vector<R> all(static_cast<std::size_t>(n));
-        lapackSyev('N', 'L', n, copy.data(), copy.ld, all.data());
-        for (const Selection& s : selections(all))
-            for (char uplo : {'L', 'U'}) {
-                device = !device;
-                SCOPED_TRACE(testing::Message() << f.name << ": range " << s.range << " (" << s.vl << ", " << s.vu
-                                                << "] " << s.il << ":" << s.iu << " uplo " << uplo
-                                                << (device ? " device" : " host"));
-                const HostSelected<T> want =
-                    lapackSyevx<T>(s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, R(0));
-                const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
-                const Selected<T> got =
-                    runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
-                expectSelectedPairs(got, f.a, std::vector<R>(want.w.begin(), want.w.begin() + want.m), n, columns);
-            }
-    }
+    for (const Fixture<T>& f : fixtures<T>()) agreeWithTheHost(f, selections(hostEigenvalues(f.a)), 100, device);
 }
 
 // The tridiagonals with zero diagonal entries beside tiny couplings, as dense matrices:
@@ -169,29 +181,10 @@ TYPED_TEST(SyevxBlocksTest, ZeroDiagonalBesideTinyCouplings) {
     bool device = true;
     for (const Fixture<T>& f : tinyCouplings<T>()) {
         const int n = f.a.rows;
-        Matrix<T> copy = f.a;
-        std::vector<R> all(static_cast<std::size_t>(n));
-        lapackSyev('N', 'L', n, copy.data(), copy.ld, all.data());
+        const std::vector<R> all = hostEigenvalues(f.a);
         std::vector<Selection> chosen = selections(all);
         chosen.push_back({'A', 0, 0, 0, 0});
-        for (const Selection& s : chosen)
-            for (char uplo : {'L', 'U'}) {
-                device = !device;
-                SCOPED_TRACE(testing::Message() << f.name << ": range " << s.range << " (" << s.vl << ", " << s.vu
-                                                << "] " << s.il << ":" << s.iu << " uplo " << uplo
-                                                << (device ? " device" : " host"));
-                const HostSelected<T> want =
-                    lapackSyevx<T>(s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, R(0));
-                const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
-                const Selected<T> got =
-                    runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
-                ASSERT_EQ(got.status, vexaNoError);
-                ASSERT_EQ(got.m, want.m);
-                EXPECT_LT(eigenvalueAgreement(got.w, want.w, got.m, n, maxNorm(f.a, n, n)), 50.0);
-                EXPECT_LT(eigenResidual(f.a, got.z, got.w, n, got.m), 50.0);
-                EXPECT_LT(orthogonality(got.z, n, got.m), 50.0);
-                for (int i = 0; i < n; ++i) EXPECT_EQ(got.ifail[std::size_t(i)], 0);
-            }
+        agreeWithTheHost(f, chosen, 50, device);
         for (bool form : {true, false}) {
             SCOPED_TRACE(testing::Message() << f.name << ": syev" << (form ? " device" : " host"));
             Matrix<T> z(n, n);
