@@ -14,6 +14,7 @@
 #include "hostlapack/HostEigen.h"
 #include "qr/QrSupport.h"
 #include "runtime/Exceptions.h"
+#include "syev/BlockEigenvalues.h"
 #include "syev/NonFiniteMatrix.h"
 #include "syev/Stebz.h"
 #include "syev/Steqr.h"
@@ -74,61 +75,28 @@ void moveColumns(int n, const std::vector<int>& to, T* V) {
     }
 }
 
-// A 1 x 1 block's eigenvalue is its diagonal entry, exactly; bisection leaves it anywhere
-// within its tolerance (a zero entry comes out as the underflow threshold). Each such
-// block's value in w (ascending; byBlock as orderByBlock gives it) becomes its entry, unless
-// that lies outside the window (vl, vu]; the values are then sorted again, byBlock.order
-// following them. Values of larger blocks keep their order, as inverse iteration needs it.
-template <class R>
-void exactSingleBlocks(char range, R vl, R vu, const R* d, const std::vector<int>& splits, std::vector<R>& w,
-                       BlockOrder& byBlock) {
-    const int m = int(w.size());
-    std::vector<int> owned(splits.size(), 0);
-    for (int b : byBlock.block) ++owned[std::size_t(b - 1)];
-    bool changed = false;
-    for (int p = 0; p < m; ++p) {
-        const std::size_t b = std::size_t(byBlock.block[std::size_t(p)] - 1);
-        const int first = b == 0 ? 0 : splits[b - 1];
-        if (splits[b] - first != 1 || owned[b] != 1) continue;
-        const R value = d[first];
-        if (range == 'V' && !(vl < value && value <= vu)) continue;
-        w[std::size_t(byBlock.order[std::size_t(p)])] = value;
-        changed = true;
-    }
-    if (!changed) return;
-    // position q of the sorted values takes the value at position from(q)
-    std::vector<int> from(std::size_t(m), 0), to(std::size_t(m), 0);
-    std::iota(from.begin(), from.end(), 0);
-    std::stable_sort(from.begin(), from.end(), [&](int a, int b) { return w[std::size_t(a)] < w[std::size_t(b)]; });
-    std::vector<R> sorted(std::size_t(m), R(0));
-    for (int q = 0; q < m; ++q) {
-        sorted[std::size_t(q)] = w[std::size_t(from[std::size_t(q)])];
-        to[std::size_t(from[std::size_t(q)])] = q;
-    }
-    w.swap(sorted);
-    for (int& position : byBlock.order) position = to[std::size_t(position)];
-}
-
 // The eigenvectors of the m ascending eigenvalues w of the tridiagonal (d, e), all on the
 // host, by inverse iteration block by block over the blocks `splits` of (d, e) as byBlock
 // assigns the values to them, transformed back by Q (in A) into Z, whose first `columns`
 // columns are cleared first; failure indices into ifail. Returns the number of
 // eigenvectors that did not converge.
 template <class T>
-int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const std::vector<RealOf<T>>& d,
-                         const std::vector<RealOf<T>>& e, const std::vector<RealOf<T>>& w,
-                         const std::vector<int>& splits, const BlockOrder& byBlock, T* Z, int ldz, int* ifail) {
+int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const ScaledBlocks<RealOf<T>>& scaled,
+                         const std::vector<RealOf<T>>& w, const std::vector<int>& splits, const BlockOrder& byBlock,
+                         T* Z, int ldz, int* ifail) {
     using R = RealOf<T>;
     std::vector<T> Zt(qr::hostCount(n, n));
     std::vector<int> failures(std::size_t(n), 0);
-    // the values in the order of the blocks that own them
+    // the values in the order of the blocks that own them, each scaled with its block
     std::vector<R> ordered(std::size_t(n), R(0));
-    for (int p = 0; p < m; ++p) ordered[std::size_t(p)] = w[std::size_t(byBlock.order[std::size_t(p)])];
+    for (int p = 0; p < m; ++p)
+        ordered[std::size_t(p)] = std::ldexp(w[std::size_t(byBlock.order[std::size_t(p)])],
+                                             scaled.exponent[std::size_t(byBlock.block[std::size_t(p)] - 1)]);
     std::vector<int> isplit(std::size_t(n), n);
     std::copy(splits.begin(), splits.end(), isplit.begin());
     int unconverged = 0;
     try {
-        hostStein<T>(n, d.data(), e.data(), m, ordered.data(), byBlock.block.data(), isplit.data(), Zt.data(), n,
+        hostStein<T>(n, scaled.d.data(), scaled.e.data(), m, ordered.data(), byBlock.block.data(), isplit.data(), Zt.data(), n,
                      failures.data());
     } catch (const InfoException& failure) {
         if (failure.info() <= 0) throw;
@@ -157,23 +125,22 @@ int selectedEigenvectors(int n, int m, int columns, const T* A, int lda, const s
 // longer orthogonal, and can misplace values between the blocks.
 template <class R>
 R inverseIterationTolerance(int n, const R* d, const R* e) {
-    std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n + 1), R(0));
+    std::vector<R> dt(std::size_t(n), R(0)), et(std::size_t(n - 1), R(0));
     cudalib::getVector<R>(n, dt.data(), d);
-    cudalib::getVector<R>(n - 1, et.data() + 1, e);
-    R tnorm = 0;  // et(i) and et(i + 1) flank row i
-    for (std::size_t i = 0; i < std::size_t(n); ++i)
-        tnorm = std::fmax(tnorm, std::fabs(dt[i]) + std::fabs(et[i]) + std::fabs(et[i + 1]));
-    return std::numeric_limits<R>::epsilon() * tnorm;
+    cudalib::getVector<R>(n - 1, et.data(), e);
+    return std::numeric_limits<R>::epsilon() * tridiagonalNorm(n, dt.data(), et.data());
 }
 
 // After the bisection has put the m selected eigenvalues of the tridiagonal (d, e) into
-// w: the exact values of its 1 x 1 blocks, and for vectors the eigenvectors into Z by
-// inverse iteration block by block, transformed back by Q (in A). Returns the number of
+// w, each within abstol (or, for abstol <= 0, its default tolerance) and the rounding of
+// its counts: the exact values of its 1 x 1 blocks, and for vectors the values of its
+// larger blocks to their own precision, then the eigenvectors into Z by inverse
+// iteration block by block, transformed back by Q (in A). Returns the number of
 // eigenvectors that did not converge.
 template <class T>
-int blockwiseResults(bool vectors, char range, int n, RealOf<T> vl, RealOf<T> vu, int il, int iu, const T* A,
-                     int lda, const RealOf<T>* d, const RealOf<T>* e, int m, RealOf<T>* w, T* Z, int ldz,
-                     int* ifail) {
+int blockwiseResults(bool vectors, char range, int n, RealOf<T> vl, RealOf<T> vu, int il, int iu, RealOf<T> abstol,
+                     const T* A, int lda, const RealOf<T>* d, const RealOf<T>* e, int m, RealOf<T>* w, T* Z,
+                     int ldz, int* ifail) {
     using R = RealOf<T>;
     // The blocks (d, e) splits into; which of them own which values is needed for inverse
     // iteration, and for the exact values of 1 x 1 blocks.
@@ -183,6 +150,7 @@ int blockwiseResults(bool vectors, char range, int n, RealOf<T> vl, RealOf<T> vu
     const std::vector<int> splits = tridiagonalSplits(n, dt.data(), et.data());
     bool singleBlocks = false;
     for (std::size_t b = 0; b < splits.size(); ++b) singleBlocks |= splits[b] - (b == 0 ? 0 : splits[b - 1]) == 1;
+    const bool refine = vectors && splits.size() > 1;
     if (!vectors && !singleBlocks) return 0;
     cudalib::getVector<R>(m, wt.data(), w);
     // the number of eigenvalues below the selected ones
@@ -190,13 +158,16 @@ int blockwiseResults(bool vectors, char range, int n, RealOf<T> vl, RealOf<T> vu
                       : range == 'V' ? sturmCount(n, dt.data(), et.data(), vl, sturmPivotMinimum(n, et.data()))
                                      : 0;
     BlockOrder byBlock = orderByBlock(n, dt.data(), et.data(), splits, m, wt.data(), below);
-    if (singleBlocks) {
-        exactSingleBlocks(range, vl, vu, dt.data(), splits, wt, byBlock);
+    const ScaledBlocks<R> scaled = scaleBlocks(n, dt.data(), et.data(), splits);
+    if (singleBlocks || refine) {
+        const R accuracy = std::fmax(abstol, R(0)) +
+                           2 * R(n) * std::numeric_limits<R>::epsilon() * tridiagonalNorm(n, dt.data(), et.data());
+        blockEigenvalues(range, vl, vu, splits, scaled, accuracy, refine, wt, byBlock);
         cudalib::setVector<R>(m, w, wt.data());
     }
     if (!vectors) return 0;
     const int columns = range == 'I' ? iu - il + 1 : n;
-    return selectedEigenvectors<T>(n, m, columns, A, lda, dt, et, wt, splits, byBlock, Z, ldz, ifail);
+    return selectedEigenvectors<T>(n, m, columns, A, lda, scaled, wt, splits, byBlock, Z, ldz, ifail);
 }
 
 }  // namespace
@@ -273,7 +244,7 @@ void syevx(char jobz, char range, char uplo, int n, T* A, int lda, RealOf<T> vl,
     stebz<R>(range, 'E', n, vl, vu, il, iu, abstol, d.data(), e.data(), m, &nsplit, w, iblock.data(), isplit.data());
     if (*m == 0) return;
     const int unconverged =
-        blockwiseResults<T>(vectors, range, n, vl, vu, il, iu, A, lda, d.data(), e.data(), *m, w, Z, ldz, ifail);
+        blockwiseResults<T>(vectors, range, n, vl, vu, il, iu, abstol, A, lda, d.data(), e.data(), *m, w, Z, ldz, ifail);
     scaling.undo(*m, w);
     if (unconverged > 0) throwDataError(unconverged);
 }

@@ -12,13 +12,24 @@
 namespace vexa {
 
 template <class R>
+R tridiagonalNorm(int n, const R* d, const R* e) {
+    R norm = 0;
+    for (int i = 0; i < n; ++i) {
+        const R left = i > 0 ? std::fabs(e[i - 1]) : R(0), right = i + 1 < n ? std::fabs(e[i]) : R(0);
+        norm = std::fmax(norm, left + std::fabs(d[i]) + right);
+    }
+    return norm;
+}
+
+template <class R>
 std::vector<int> tridiagonalSplits(int n, const R* d, const R* e) {
     const R ulp = machineEpsilon<R>();
     std::vector<int> splits;
     for (int j = 1; j < n; ++j) {
-        // no squares, no absolute floor: the same test at every scale
-        if (std::fabs(e[j - 1]) <= ulp * std::sqrt(std::fabs(d[j - 1])) * std::sqrt(std::fabs(d[j])))
-            splits.push_back(j);
+        // the rest of row j, |e(j-1)| + |d(j)|, and of row j + 1, |d(j+1)| + |e(j+1)|
+        const R upper = std::fabs(d[j - 1]) + (j > 1 ? std::fabs(e[j - 2]) : R(0));
+        const R lower = std::fabs(d[j]) + (j + 1 < n ? std::fabs(e[j]) : R(0));
+        if (std::fabs(e[j - 1]) <= ulp * std::fmax(upper, lower)) splits.push_back(j);
     }
     splits.push_back(n);
     return splits;
@@ -93,6 +104,7 @@ BlockOrder orderByBlock(int n, const R* d, const R* e, const std::vector<int>& s
 }
 
 #define VEXA_INSTANTIATE_TRIDIAGONAL_BLOCKS(R)                                                               \
+    template R tridiagonalNorm<R>(int, const R*, const R*);                                                  \
     template std::vector<int> tridiagonalSplits<R>(int, const R*, const R*);                                 \
     template BlockOrder orderByBlock<R>(int, const R*, const R*, const std::vector<int>&, int, const R*, int);
 VEXA_FOR_EACH_REAL_TYPE(VEXA_INSTANTIATE_TRIDIAGONAL_BLOCKS)

@@ -8,12 +8,24 @@
 
 namespace vexa {
 
+// The infinity norm of the tridiagonal (d, e) of order n >= 1, max |e(i-1)| + |d(i)| +
+// |e(i)|, which bounds its Gershgorin discs. e holds n - 1 values.
+template <class R>
+R tridiagonalNorm(int n, const R* d, const R* e);
+
 // The one-based last row of each block of (d, e), the last one n: the matrix splits
-// after row j where |e(j)| <= ulp sqrt|d(j)| sqrt|d(j+1)|, so that the eigenvalues the
-// blocks have together lie within ulp max|d| of the matrix's. Unlike LAPACK's bisection
-// (e(j)^2 < ulp^2 |d(j) d(j+1)| + safmin) it does not split where e(j)^2 falls below
-// the underflow threshold while e(j) is not negligible beside d. O(n); e holds n - 1
-// values.
+// after row j where |e(j)| <= ulp max(|e(j-1)| + |d(j)|, |d(j+1)| + |e(j+1)|), that is
+// where e(j) is negligible beside the rest of one of the two rows it joins, whose sum
+// bounds the norm of any block that holds both rows from below. Dropping e(j) then
+// moves the eigenvalues and eigenvectors of that block no more than a rounding error
+// of its entries does. Beside a zero or tiny diagonal entry the other row decides: a
+// coupling of 1e-300 between 0 and 1 splits, and the 1 x 1 block 0 has eigenvalue 0
+// exactly. Since this includes |e(j)| <= ulp sqrt|d(j)| sqrt|d(j+1)|, a split of
+// LAPACK's tridiagonal QR iteration is a split here too. There are no squares and no
+// absolute floor, so the test is the same at every scale: unlike LAPACK's bisection
+// (e(j)^2 < ulp^2 |d(j) d(j+1)| + safmin) it does not split where e(j)^2 merely falls
+// below the underflow threshold while e(j) is not negligible beside its rows. O(n); e
+// holds n - 1 values.
 template <class R>
 std::vector<int> tridiagonalSplits(int n, const R* d, const R* e);
 

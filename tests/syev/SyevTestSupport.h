@@ -353,17 +353,17 @@ Selected<T> runSyevx(bool device, char jobz, char range, char uplo, const Matrix
     return s;
 }
 
-// Status 0, the eigenvalues want, residual and orthogonality of the eigenvectors, the
-// columns after them zero, ifail clear.
+// Status 0, the eigenvalues want, residual and orthogonality of the eigenvectors (below
+// bound, in units of n eps |A|), the columns after them zero, ifail clear.
 template <class T>
 void expectSelectedPairs(const Selected<T>& s, const Matrix<T>& a0, const std::vector<Real<T>>& want, int n,
-                         int columns) {
+                         int columns, double bound = 100) {
     ASSERT_EQ(s.status, vexaNoError);
     const int m = int(want.size());
     ASSERT_EQ(s.m, m);
     EXPECT_LT(eigenvalueAgreement(s.w, want, m, n, maxNorm(a0, n, n)), 50.0);
-    EXPECT_LT(eigenResidual(a0, s.z, s.w, n, m), 100.0);
-    EXPECT_LT(orthogonality(s.z, n, m), 100.0);
+    EXPECT_LT(eigenResidual(a0, s.z, s.w, n, m), bound);
+    EXPECT_LT(orthogonality(s.z, n, m), bound);
     for (int j = m; j < columns; ++j)
         for (int i = 0; i < n; ++i) EXPECT_EQ(s.z(i, j), T(0)) << "Z(" << i << "," << j << ")";
     for (int i = 0; i < n; ++i) EXPECT_EQ(s.ifail[static_cast<std::size_t>(i)], 0);

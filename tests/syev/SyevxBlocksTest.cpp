@@ -71,6 +71,25 @@ struct Fixture {
     Matrix<T> a;
 };
 
+// Tridiagonal matrices with zero (or tiny) diagonal entries beside tiny couplings: tiny's
+// square underflows, root's falls below the underflow threshold times eps. A coupling
+// negligible beside one of its rows must split the matrix there, and a block of tiny
+// norm keep its own eigenvectors.
+template <class T>
+std::vector<Fixture<T>> tinyCouplings() {
+    using R = Real<T>;
+    const R tiny = 8 * std::numeric_limits<R>::min(), root = std::sqrt(std::numeric_limits<R>::min()) * eps<T>();
+    auto make = [](std::vector<R> d, std::vector<R> e) { return tridiagonal<T>(d, e, int(d.size())); };
+    return {
+        {"zero beside tiny, n = 7", make({2, 0, -1, 1, 1, 0, 0}, {R(-1e-8), -tiny, R(-0.5), 0, -tiny, R(0.5)})},
+        {"tiny and root blocks, n = 8",
+         make({root, 0, 0, root, tiny, 2, 0, root}, {root, R(-0.0), R(-1e-8), -root, R(-1e-20), R(-1e-16), root})},
+        {"a block of root norm beside 2, n = 5", make({root, 0, tiny, 2, tiny}, {root, root * 1024, R(1e-8), -root})},
+        {"zeros coupled by root and tiny, n = 5", make({0, 0, 0, 1, 3}, {root, 0, tiny, 0})},
+        {"zeros beside 1 + eps, n = 5", make({1, 0, 1 + 4 * eps<T>(), 0, 3}, {tiny, -tiny, root, root})},
+    };
+}
+
 template <class T>
 std::vector<Fixture<T>> fixtures() {
     const bool single = std::is_same_v<Real<T>, float>;
@@ -115,28 +134,65 @@ std::vector<Selection> selections(const std::vector<R>& w) {
     return s;
 }
 
+// The eigenvalues of a, by the host xSYEV / xHEEV.
+template <class T>
+std::vector<Real<T>> hostEigenvalues(const Matrix<T>& a) {
+    Matrix<T> copy = a;
+    std::vector<Real<T>> all(static_cast<std::size_t>(a.rows));
+    lapackSyev('N', 'L', a.rows, copy.data(), copy.ld, all.data());
+    return all;
+}
+
+// syevx with eigenvectors on f for each selection, in both triangles and by turns in both
+// forms, against the host xSYEVX / xHEEVX on the same call: its eigenvalues, and
+// residual and orthogonality below bound (in units of n eps |A|).
+template <class T>
+void agreeWithTheHost(const Fixture<T>& f, const std::vector<Selection>& chosen, double bound, bool& device) {
+    using R = Real<T>;
+    const int n = f.a.rows;
+    for (const Selection& s : chosen)
+        for (char uplo : {'L', 'U'}) {
+            device = !device;
+            SCOPED_TRACE(testing::Message() << f.name << ": range " << s.range << " (" << s.vl << ", " << s.vu
+                                            << "] " << s.il << ":" << s.iu << " uplo " << uplo
+                                            << (device ? " device" : " host"));
+            const HostSelected<T> want = lapackSyevx<T>(s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, R(0));
+            const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
+            const Selected<T> got =
+                runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
+            expectSelectedPairs(got, f.a, std::vector<R>(want.w.begin(), want.w.begin() + want.m), n, columns,
+                                bound);
+        }
+}
+
 TYPED_TEST(SyevxBlocksTest, SplitTridiagonalsAgreeWithTheHost) {
+    using T = TypeParam;
+    bool device = true;
+    for (const Fixture<T>& f : fixtures<T>()) agreeWithTheHost(f, selections(hostEigenvalues(f.a)), 100, device);
+}
+
+// The tridiagonals with zero diagonal entries beside tiny couplings, as dense matrices:
+// syevx with eigenvectors over every range, and syev, within 50 n eps |A| in residual
+// and orthogonality, status 0, and the eigenvalues the host xSYEVX / xHEEVX finds on the
+// same call.
+TYPED_TEST(SyevxBlocksTest, ZeroDiagonalBesideTinyCouplings) {
     using T = TypeParam;
     using R = Real<T>;
     bool device = true;
-    for (const Fixture<T>& f : fixtures<T>()) {
+    for (const Fixture<T>& f : tinyCouplings<T>()) {
         const int n = f.a.rows;
-        Matrix<T> copy = f.a;
-        std::vector<R> all(static_cast<std::size_t>(n));
-        lapackSyev('N', 'L', n, copy.data(), copy.ld, all.data());
-        for (const Selection& s : selections(all))
-            for (char uplo : {'L', 'U'}) {
-                device = !device;
-                SCOPED_TRACE(testing::Message() << f.name << ": range " << s.range << " (" << s.vl << ", " << s.vu
-                                                << "] " << s.il << ":" << s.iu << " uplo " << uplo
-                                                << (device ? " device" : " host"));
-                const HostSelected<T> want =
-                    lapackSyevx<T>(s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, R(0));
-                const int columns = s.range == 'I' ? s.iu - s.il + 1 : n;
-                const Selected<T> got =
-                    runSyevx<T>(device, 'V', s.range, uplo, f.a, n, R(s.vl), R(s.vu), s.il, s.iu, columns);
-                expectSelectedPairs(got, f.a, std::vector<R>(want.w.begin(), want.w.begin() + want.m), n, columns);
-            }
+        const std::vector<R> all = hostEigenvalues(f.a);
+        std::vector<Selection> chosen = selections(all);
+        chosen.push_back({'A', 0, 0, 0, 0});
+        agreeWithTheHost(f, chosen, 50, device);
+        for (bool form : {true, false}) {
+            SCOPED_TRACE(testing::Message() << f.name << ": syev" << (form ? " device" : " host"));
+            Matrix<T> z(n, n);
+            const std::vector<R> w = runSyev<T>(form, 'V', 'L', f.a, n, z);
+            EXPECT_LT(eigenvalueAgreement(w, all, n, n, maxNorm(f.a, n, n)), 50.0);
+            EXPECT_LT(eigenResidual(f.a, z, w, n, n), 50.0);
+            EXPECT_LT(orthogonality(z, n, n), 50.0);
+        }
     }
 }
 
@@ -221,6 +277,10 @@ TYPED_TEST(SyevxBlocksTest, OneByOneBlocksGiveTheirDiagonalEntriesExactly) {
     } cases[] = {
         {"zero, n = 5", zeroMatrix<T>(5), {0, 0, 0, 0, 0}},
         {"diagonal with a zero entry", diagonalMatrix<T>({3, -1.5, 0, 0.25, -4, 7}), {-4, -1.5, 0, 0.25, 3, 7}},
+        // couplings negligible beside the rows of 1 and -2, yet not beside the zeros
+        {"zeros coupled to 1 and -2 by the underflow threshold",
+         tridiagonal<T>({0, 1, 0, -2, 0}, std::vector<R>(4, std::numeric_limits<R>::min()), 5),
+         {-2, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         const int n = c.a.rows;

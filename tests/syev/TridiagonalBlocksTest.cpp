@@ -33,6 +33,13 @@ TYPED_TEST(TridiagonalBlocksTest, SplitsWhereTheOffDiagonalIsNegligible) {
         {{1, 2, 3, 4}, {R(0.5), tiny, R(0.5)}, {2, 4}},
         {{0, 0, 0}, {0, R(1)}, {1, 3}},
         {{small, small, 1}, {std::sqrt(safmin) / 2, 0}, {2, 3}},
+        // beside a zero diagonal entry the other row decides: negligible beside 1, 2 or
+        // the coupling of 1 that row holds, but not beside the 0 and tiny rows of a block
+        // of its own
+        {{0, 1}, {safmin}, {1, 2}},
+        {{0, 0, 0}, {1, tiny}, {2, 3}},
+        {{1, 0, 0}, {tiny, R(1e-20)}, {1, 3}},
+        {{2, 0, -1, 1, 1, 0, 0}, {R(-1e-4), -safmin, R(-0.5), 0, -safmin, R(0.5)}, {2, 4, 5, 7}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vexa::tridiagonalSplits<R>(int(c.d.size()), c.d.data(), c.e.data()), c.splits);
