@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies from Debian's packages when any is missing.
-# OpenBLAS comes in three builds: the pthread one (libopenblas-dev) for the library's host
+# OpenBLAS comes in three builds: the pthread one (libopenblas-pthread-dev) for the library's host
 # steps, the serial one's static library (libopenblas-serial-dev), linked into the
 # simulated GPU as its device BLAS, and the OpenMP one, which a test selects for the
 # program beside the other two.
 set -euo pipefail
-packages=(cmake ninja-build g++ gfortran libopenblas-dev libopenblas-serial-dev libopenblas0-openmp
+packages=(cmake ninja-build g++ gfortran libopenblas-pthread-dev libopenblas-serial-dev libopenblas0-openmp
           libboost-dev libboost-thread-dev libgtest-dev libgmock-dev libbenchmark-dev pkg-config doxygen
           groff-base)
 missing=()
