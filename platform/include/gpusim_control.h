@@ -12,6 +12,7 @@
 #include "cuda_runtime.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,12 +121,33 @@ GPUSIM_API unsigned deviceThreads();
 // restores the default.
 GPUSIM_API void setLeastThreadSeconds(double seconds);
 // Switching finishes all queued work first. reset() returns to the default executor:
-// concurrent, or the one the environment variable GPUSIM_EXECUTOR names (eager,
-// deferred, concurrent), so that a whole test suite can run under each.
+// concurrent, or the one useExecutorOfEnvironment() chose.
 GPUSIM_API void setExecutor(Executor executor);
 GPUSIM_API Executor executor();
+// Makes the executor that the environment variable GPUSIM_EXECUTOR names (eager, deferred
+// or concurrent; unset or empty: concurrent) the one in use and the one reset() returns to,
+// so that a whole test suite can run under each: every test program calls it as it starts.
+// The platform reads the environment nowhere else. False, and nothing changed, for any
+// other value.
+GPUSIM_API bool useExecutorOfEnvironment();
 // Operations queued and not yet finished, over all streams.
 GPUSIM_API std::size_t queuedOperations();
+
+// ---- Waits ----------------------------------------------------------------------
+
+// Points at which a thread of the runtime waits for another, for tests that must bring
+// about one order of the threads' steps.
+enum class WaitPoint {
+    StreamThreadWoke,  // a stream's own thread woke from its sleep, before it looks for work
+    DestroyWaits,      // cudaStreamDestroy is about to wait for work of the stream that
+                       // another thread runs at once (not queued)
+};
+// Called on the thread that reaches a point, with the point and the stream, outside the
+// runtime's locks (it may block, and call the runtime). An empty function removes it;
+// reset() does too.
+GPUSIM_API void setWaitHook(std::function<void(WaitPoint, cudaStream_t)> hook);
+// Whether the own thread of `stream` (concurrent executor) sleeps, waiting for work.
+GPUSIM_API bool streamThreadSleeps(cudaStream_t stream);
 
 // ---- Counters -------------------------------------------------------------------
 
@@ -149,11 +171,12 @@ GPUSIM_API long launches(const std::string& deviceName);
 
 // ---- Reset ----------------------------------------------------------------------
 
-// Back to the defaults between tests: finishes queued work, the default executor, the
-// default device table, versions and threads, no budget override, poison and strict
-// mode off, no failure injected, counters zeroed; for the calling thread also no pending
-// error, no pending configuration, device 0 and "device not used yet". Live allocations,
-// streams and registered kernels are left alone. The device BLAS is reset too.
+// Back to the defaults between tests: finishes queued work, the default executor, no
+// wait hook, the default device table, versions and threads, no budget override, poison
+// and strict mode off, no failure injected, counters zeroed; for the calling thread also
+// no pending error, no pending configuration, device 0 and "device not used yet". Live
+// allocations, streams and registered kernels are left alone. The device BLAS is reset
+// too.
 GPUSIM_API void reset();
 
 }  // namespace control

@@ -12,6 +12,10 @@
 #include "ThreadState.h"
 #include "internal.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 namespace gpusim {
 
 ControlState& controls() {
@@ -23,6 +27,29 @@ ControlState& controls() {
 Injection* ControlState::injection(int kind) {
     Injection* all[] = {&allocation, &hostAllocation, &copy, &configuration, &launch, &deviceBlas};
     return kind >= 0 && kind < 6 ? all[kind] : nullptr;
+}
+
+namespace {
+
+// The executor reset() returns to (useExecutorOfEnvironment).
+std::atomic<int> defaultExecutor{static_cast<int>(control::Executor::Concurrent)};
+
+// The hook at the wait points; `hooked` spares the runtime the lock when none is set.
+std::atomic<bool> hooked{false};
+std::mutex hookMutex;
+std::function<void(control::WaitPoint, cudaStream_t)> waitHook;  // guarded by hookMutex
+
+}  // namespace
+
+bool hasWaitHook() { return hooked.load(std::memory_order_acquire); }
+
+void reachWaitPoint(control::WaitPoint point, cudaStream_t stream) {
+    std::function<void(control::WaitPoint, cudaStream_t)> hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = waitHook;
+    }
+    if (hook) hook(point, stream);
 }
 
 namespace control {
@@ -113,6 +140,28 @@ void setExecutor(Executor executor) { setExecutorMode(static_cast<ExecMode>(stat
 
 Executor executor() { return static_cast<Executor>(static_cast<int>(executorMode())); }
 
+bool useExecutorOfEnvironment() {
+    const char* name = std::getenv("GPUSIM_EXECUTOR");
+    const std::pair<const char*, Executor> known[] = {
+        {"", Executor::Concurrent}, {"concurrent", Executor::Concurrent},
+        {"eager", Executor::Eager},  {"deferred", Executor::Deferred}};
+    for (const auto& k : known)
+        if (std::strcmp(name ? name : "", k.first) == 0) {
+            defaultExecutor = static_cast<int>(k.second);
+            setExecutor(k.second);
+            return true;
+        }
+    return false;
+}
+
+void setWaitHook(std::function<void(WaitPoint, cudaStream_t)> hook) {
+    std::lock_guard<std::mutex> lock(hookMutex);
+    waitHook = std::move(hook);
+    hooked.store(static_cast<bool>(waitHook), std::memory_order_release);
+}
+
+bool streamThreadSleeps(cudaStream_t stream) { return gpusim::streamThreadSleeps(stream); }
+
 std::size_t queuedOperations() { return queuedCount(); }
 
 void setDeviceThreads(unsigned threads) { gpusim::setDeviceThreads(threads); }
@@ -147,7 +196,8 @@ long launches(const std::string& deviceName) {
 }
 
 void reset() {
-    setExecutorMode(defaultExecutorMode());  // finishes queued work
+    setExecutor(static_cast<Executor>(defaultExecutor.load()));  // finishes queued work
+    setWaitHook(nullptr);
     resetDevices();
     ControlState& c = controls();
     c.poison = false;

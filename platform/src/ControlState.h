@@ -4,6 +4,7 @@
 #define GPUSIM_CONTROL_STATE_H
 
 #include "cuda_runtime.h"
+#include "gpusim_control.h"
 
 #include <atomic>
 #include <mutex>
@@ -69,6 +70,11 @@ struct ControlState {
 };
 
 ControlState& controls();
+
+// Whether a test set a hook at the points where threads of the runtime wait for each other
+// (control::setWaitHook); reachWaitPoint calls it, to be called outside every lock.
+bool hasWaitHook();
+void reachWaitPoint(control::WaitPoint point, cudaStream_t stream);
 
 inline void countCopy(cudaMemcpyKind kind, unsigned long long bytes) {
     ControlState& c = controls();

@@ -51,10 +51,7 @@ cudaError_t begin(int kind, cudaStream_t stream) {
 template <class F>
 cudaError_t issue(cudaStream_t stream, bool runsNow, F op) {
     if (!runsNow && defers(stream)) return enqueue(stream, std::function<void()>(std::move(op)));
-    beforeImmediate(stream);
-    if (cudaError_t e = deviceFault()) return e;
-    op();
-    return cudaSuccess;
+    return runInPlace(stream, op);
 }
 
 // True when the host sides of an asynchronous copy are page-locked.

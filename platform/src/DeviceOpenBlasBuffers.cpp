@@ -3,6 +3,8 @@
 // expects one caller at a time; the device calls it from several workers at once, and two
 // calls could take the same buffer. The link wraps its buffer allocation and release
 // (--wrap, platform/CMakeLists.txt) so that they run one at a time here.
+#include "internal.h"
+
 #include <mutex>
 
 namespace {
@@ -25,3 +27,10 @@ void __wrap_blas_memory_free(void* buffer) {
 }
 
 }  // extern "C"
+
+namespace gpusim {
+
+void* takeDeviceBlasBuffer() { return __wrap_blas_memory_alloc(0); }
+void releaseDeviceBlasBuffer(void* buffer) { __wrap_blas_memory_free(buffer); }
+
+}  // namespace gpusim

@@ -9,6 +9,7 @@
 #ifndef GPUSIM_EXECUTOR_H
 #define GPUSIM_EXECUTOR_H
 
+#include "DeviceFaults.h"
 #include "cuda_runtime.h"
 
 #include <cstddef>
@@ -18,20 +19,15 @@ namespace gpusim {
 
 enum class ExecMode { Eager = 0, Deferred = 1, Concurrent = 2 };
 
-// The executor a reset() returns to: concurrent, unless the test environment names
-// another (GPUSIM_EXECUTOR=eager|deferred|concurrent).
-ExecMode defaultExecutorMode();
-// The executor a GPUSIM_EXECUTOR value names (unset or empty: concurrent). An unknown name
-// is reported on stderr and ends the process, since the tests would otherwise run under an
-// executor other than the one asked for. Exported for the platform's tests.
-GPUSIM_API ExecMode executorModeNamed(const char* name);
-
+// Concurrent until the test controls choose another.
 ExecMode executorMode();
 void setExecutorMode(ExecMode mode);
 
 bool isLiveStream(cudaStream_t stream);
 // True when work issued on `stream` is to be queued rather than run now.
 bool defers(cudaStream_t stream);
+// Whether the own thread of `stream` (concurrent executor) sleeps, waiting for work.
+bool streamThreadSleeps(cudaStream_t stream);
 // Queues the work; refuses it (cudaErrorInvalidResourceHandle, nothing queued) when the
 // stream is no longer live, its destruction begun.
 cudaError_t enqueue(cudaStream_t stream, std::function<void()> work);
@@ -42,6 +38,35 @@ void beforeImmediate(cudaStream_t stream);
 void finishAll();
 void finishStream(cudaStream_t stream);
 std::size_t queuedCount();
+
+// Work that runs on the calling thread as work of a stream rather than queued, held from
+// the stream's liveness check until the work is done: a destroy of the stream that begins
+// meanwhile returns only once it is done. Not accepted when the stream takes no new work.
+class WorkInPlace {
+public:
+    explicit WorkInPlace(cudaStream_t stream);
+    ~WorkInPlace();
+    WorkInPlace(const WorkInPlace&) = delete;
+    WorkInPlace& operator=(const WorkInPlace&) = delete;
+    bool accepted() const { return accepted_; }
+
+private:
+    cudaStream_t stream_;
+    bool accepted_;
+};
+
+// Runs `work` now on the calling thread as work of `stream`, once what must come before it
+// is done. Nothing runs when the stream takes no new work (invalid resource handle) or
+// when the work before it failed (the device's fault).
+template <class F>
+cudaError_t runInPlace(cudaStream_t stream, F&& work) {
+    const WorkInPlace held(stream);
+    if (!held.accepted()) return cudaErrorInvalidResourceHandle;
+    beforeImmediate(stream);
+    if (cudaError_t e = deviceFault()) return e;
+    runGuarded(work);
+    return cudaSuccess;
+}
 
 // True when [ptr, ptr + bytes) lies inside one live page-locked allocation.
 bool isPageLocked(const void* ptr, std::size_t bytes);

@@ -101,13 +101,9 @@ cudaError_t launch(const void* key) {
         std::vector<unsigned char> args(c.args, c.args + k->argBytes);
         BlockRunner runner = k->runBlock;
         return enqueue(c.stream, [runner, shape, args = std::move(args)] { runBlocks(runner, args.data(), shape); });
-    } else {
-        beforeImmediate(c.stream);
-        // The work before it failed: the device has a fault, and the launch does not run.
-        if (cudaError_t e = deviceFault()) return e;
-        runGuarded([&] { runBlocks(k->runBlock, c.args, shape); });
     }
-    return cudaSuccess;
+    // Not when the work before it failed: the device has a fault.
+    return runInPlace(c.stream, [&] { runBlocks(k->runBlock, c.args, shape); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Streams, the executors, and the waits of the runtime.
 #include "Executor.h"
 
+#include "ControlState.h"
 #include "DeviceFaults.h"
 #include "Devices.h"
 #include "ForkedChild.h"
@@ -11,12 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -71,7 +69,7 @@ struct StreamQueue {
 };
 
 struct ExecutorState {
-    std::atomic<int> mode{static_cast<int>(defaultExecutorMode())};
+    std::atomic<int> mode{static_cast<int>(ExecMode::Concurrent)};
     std::atomic<std::size_t> queued{0};
     std::mutex mutex;              // guards items, streams and the stream queues
     std::deque<Item> items;        // all queued work, in issue order (deferred)
@@ -85,6 +83,10 @@ struct ExecutorState {
     std::condition_variable reached;
     // Threads asleep (or woken and not yet running) in a wait for stream work.
     std::atomic<int> sleepingWaiters{0};
+    // Work that runs on the calling thread as work of a stream (WorkInPlace), by stream;
+    // `inPlaceDone` is signalled when a stream's count drops to zero.
+    std::unordered_map<cudaStream_t, int> inPlace;
+    std::condition_variable inPlaceDone;
 };
 
 ExecutorState& state() {
@@ -194,7 +196,7 @@ void runFront(ExecutorState& s, StreamQueue& q, std::unique_lock<std::mutex>& lo
 
 // The device thread of one stream: runs its work in issue order, each item once what
 // must come before it is done, unless a host thread waiting for the item runs it first.
-void serve(ExecutorState& s, StreamQueue* q) {
+void serve(ExecutorState& s, StreamQueue* q, cudaStream_t stream) {
     std::unique_lock<std::mutex> lock(s.mutex);
     bool ran = false;  // since the last poll
     for (;;) {
@@ -226,6 +228,11 @@ void serve(ExecutorState& s, StreamQueue* q) {
         q->sleeping.store(true, std::memory_order_relaxed);
         q->wake.wait(lock);
         q->sleeping.store(false, std::memory_order_relaxed);
+        if (hasWaitHook()) {
+            lock.unlock();
+            reachWaitPoint(control::WaitPoint::StreamThreadWoke, stream);
+            lock.lock();
+        }
     }
 }
 
@@ -234,7 +241,7 @@ StreamQueue& queueOf(ExecutorState& s, cudaStream_t stream) {
     QueueRef& q = s.queues[stream];
     if (!q) {
         q = std::make_shared<StreamQueue>();
-        q->worker = std::thread(serve, std::ref(s), q.get());
+        q->worker = std::thread(serve, std::ref(s), q.get(), stream);
         if (stream == nullptr) q->worker.detach();  // the null stream lives as long as the process
     }
     return *q;
@@ -348,22 +355,6 @@ void retireQueue(cudaStream_t stream) {
 
 }  // namespace
 
-ExecMode executorModeNamed(const char* name) {
-    if (name == nullptr || *name == '\0') return ExecMode::Concurrent;
-    const std::string n(name);
-    if (n == "eager") return ExecMode::Eager;
-    if (n == "deferred") return ExecMode::Deferred;
-    if (n == "concurrent") return ExecMode::Concurrent;
-    // A misspelt name must not quietly test another executor than the one asked for.
-    std::fprintf(stderr, "gpusim: unknown GPUSIM_EXECUTOR \"%s\" (eager, deferred or concurrent)\n", name);
-    std::abort();
-}
-
-ExecMode defaultExecutorMode() {
-    static const ExecMode mode = executorModeNamed(std::getenv("GPUSIM_EXECUTOR"));
-    return mode;
-}
-
 ExecMode executorMode() { return static_cast<ExecMode>(state().mode.load()); }
 
 void setExecutorMode(ExecMode mode) {
@@ -376,6 +367,32 @@ bool isLiveStream(cudaStream_t stream) {
     ExecutorState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.streams.count(stream) != 0;
+}
+
+bool streamThreadSleeps(cudaStream_t stream) {
+    ExecutorState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.queues.find(stream);
+    return it != s.queues.end() && it->second->sleeping.load(std::memory_order_relaxed);
+}
+
+WorkInPlace::WorkInPlace(cudaStream_t stream) : stream_(stream), accepted_(true) {
+    if (stream == nullptr) return;  // the null stream is never destroyed
+    ExecutorState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    accepted_ = takesWork(s, stream);
+    if (accepted_) ++s.inPlace[stream];
+}
+
+WorkInPlace::~WorkInPlace() {
+    if (stream_ == nullptr || !accepted_) return;
+    ExecutorState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.inPlace.find(stream_);
+    if (--it->second == 0) {
+        s.inPlace.erase(it);
+        s.inPlaceDone.notify_all();
+    }
 }
 
 bool defers(cudaStream_t stream) {
@@ -418,12 +435,8 @@ std::size_t queuedCount() { return state().queued.load(); }
 cudaError_t submit(cudaStream_t stream, std::function<void()> work) {
     if (cudaError_t e = refusalOfWork()) return fail(e);
     if (!isLiveStream(stream)) return fail(cudaErrorInvalidResourceHandle);
-    if (defers(stream)) return fail(enqueue(stream, std::move(work)));
-    beforeImmediate(stream);
-    // Work issued before it failed: the device has a fault, and this work does not run.
-    if (cudaError_t e = deviceFault()) return fail(e);
-    runGuarded(work);
-    return cudaSuccess;
+    const cudaError_t e = defers(stream) ? enqueue(stream, std::move(work)) : runInPlace(stream, work);
+    return e == cudaSuccess ? e : fail(e);
 }
 
 }  // namespace gpusim
@@ -445,7 +458,8 @@ cudaError_t cudaStreamCreate(cudaStream_t* stream) {
 
 // From the moment the destroy begins the stream takes no new work (work issued to it
 // from then on is refused as to any stream that is not live); the destroy returns once
-// the work issued to it before then is done.
+// the work issued to it before then is done, queued or running on the thread that
+// issued it.
 cudaError_t cudaStreamDestroy(cudaStream_t stream) {
     if (inheritedDevice()) return fail(cudaErrorInitializationError);
     ExecutorState& st = state();
@@ -454,6 +468,15 @@ cudaError_t cudaStreamDestroy(cudaStream_t stream) {
         if (stream == nullptr || st.streams.erase(stream) == 0) return fail(cudaErrorInvalidResourceHandle);
     }
     finishStream(stream);
+    {
+        std::unique_lock<std::mutex> lock(st.mutex);
+        if (st.inPlace.count(stream) != 0 && hasWaitHook()) {
+            lock.unlock();
+            reachWaitPoint(control::WaitPoint::DestroyWaits, stream);
+            lock.lock();
+        }
+        st.inPlaceDone.wait(lock, [&] { return st.inPlace.count(stream) == 0; });
+    }
     retireQueue(stream);
     delete stream;
     return cudaSuccess;

@@ -175,7 +175,11 @@ void enqueueShort(double seconds, F&& work) {
     }
     if (seconds <= kShortWorkSeconds && executorMode() == ExecMode::Concurrent &&
         cudaStreamQuery(nullptr) == cudaSuccess) {
-        runGuarded(work);
+        const WorkInPlace held(stream);  // a destroy of the stream begun meanwhile waits for it
+        if (held.accepted())
+            runGuarded(work);
+        else
+            setPendingError(cudaErrorInvalidResourceHandle);
         return;
     }
     if (submit(stream, std::function<void()>(std::forward<F>(work))) != cudaSuccess)

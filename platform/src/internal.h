@@ -24,6 +24,11 @@ GPUSIM_API cudaError_t submit(cudaStream_t stream, std::function<void()> work);
 // The calling host thread's pending runtime error: set it unless one is pending already.
 GPUSIM_API void setPendingError(cudaError_t error);
 
+// A work buffer of the device's OpenBLAS, and its release, as the device's calls of it take
+// and release theirs.
+GPUSIM_API void* takeDeviceBlasBuffer();
+GPUSIM_API void releaseDeviceBlasBuffer(void* buffer);
+
 // The current device of the calling host thread, and its properties.
 GPUSIM_API int currentDevice();
 GPUSIM_API const cudaDeviceProp& deviceProperties(int device);

@@ -94,12 +94,11 @@ TEST(Loading, InitialExecTlsLibraryLoadedAfterTheLibraryStarted) {
     library.shutdown();
 }
 
-// Under the eager executor, whose device work starts no stream threads: the threads left
-// after a round are the device's workers. The library and its platform stay loaded once
-// loaded (the workers run for the life of the process), and loading the library again
+// The threads left after a round are the device's workers and the null stream's thread (a
+// stream's own thread ends with the stream). The library and its platform stay loaded once
+// loaded (those threads run for the life of the process), and loading the library again
 // finds them: no object is loaded twice or anew, and no thread is added.
 TEST(Loading, LoadingAgainLeavesNothingBehind) {
-    setenv("GPUSIM_EXECUTOR", "eager", 1);
     int threadsAfterFirst = 0;
     std::vector<std::string> objectsAfterFirst;
     for (int round = 0; round < 4; ++round) {
@@ -123,6 +122,17 @@ TEST(Loading, LoadingAgainLeavesNothingBehind) {
             EXPECT_EQ(objects, objectsAfterFirst);
         }
     }
+}
+
+// The executor switch of the platform's tests is no concern of a program that uses the
+// library: the platform reads no environment, so a name of no executor changes nothing.
+TEST(Loading, TheTestsExecutorSwitchLeavesTheProgramAlone) {
+    setenv("GPUSIM_EXECUTOR", "no such executor", 1);
+    Library library;
+    ASSERT_TRUE(library.loaded()) << loadError();
+    ASSERT_EQ(library.initialize(), vexaNoError);
+    EXPECT_LE(productError(library), 4.0);
+    library.shutdown();
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // device BLAS and computing with it loads nothing into the process.
 #include "common/ProcessState.h"
 #include "cublas_test_support.h"
+#include "internal.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" void dgemm_(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
@@ -52,6 +56,55 @@ TEST(DeviceOpenBlas, StartingAndComputingLoadsNothing) {
     dgemm_(&ta, &tb, &n, &n, &n, &alpha, ops.h(0), &n, ops.h(1), &n, &beta, ops.h(2), &n, 1, 1);
     ops.expectMatchesHost(n);
     cublasShutdown();
+}
+
+// The device's workers take work buffers of its OpenBLAS at once: no two threads may hold
+// the same buffer. Threads released together by a barrier take one each, round after
+// round, until the calls of a few thousand rounds have overlapped (however the threads
+// are scheduled), or a bound on the rounds is reached.
+TEST(DeviceOpenBlas, BuffersTakenAtOnceAreDistinct) {
+    const int threads = 4;
+    const long wanted = 4000, maxRounds = 200000;
+    std::vector<void*> taken(threads);
+    std::atomic<int> arrived{0}, inside{0};
+    std::atomic<long> phase{0};
+    std::atomic<bool> overlapped{false};
+    // Every thread waits here until all have arrived.
+    const auto barrier = [&](long& myPhase) {
+        ++myPhase;
+        if (arrived.fetch_add(1) + 1 == threads) {
+            arrived = 0;
+            phase = myPhase;
+        } else {
+            while (phase.load() < myPhase) std::this_thread::yield();
+        }
+    };
+    long rounds = 0, overlaps = 0, shared = 0;  // shared: rounds in which two threads held one buffer
+    bool stop = false;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            long myPhase = 0;
+            while (!stop) {
+                barrier(myPhase);
+                if (inside.fetch_add(1) > 0) overlapped = true;
+                taken[t] = gpusim::takeDeviceBlasBuffer();
+                inside.fetch_sub(1);
+                barrier(myPhase);
+                if (t == 0) {
+                    std::vector<void*> sorted = taken;
+                    std::sort(sorted.begin(), sorted.end());
+                    shared += std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+                    overlaps += overlapped.exchange(false);
+                    stop = overlaps >= wanted || ++rounds >= maxRounds;
+                }
+                gpusim::releaseDeviceBlasBuffer(taken[t]);
+                barrier(myPhase);
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    EXPECT_EQ(shared, 0) << "rounds (of " << rounds << ", " << overlaps << " with calls at once) in which two "
+                         << "threads held the same buffer";
 }
 
 }  // namespace

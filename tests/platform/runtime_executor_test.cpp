@@ -2,8 +2,10 @@
 // issue order; the legacy default stream orders itself with every stream.
 #include "runtime_launch_helpers.h"
 
-#include "Executor.h"
 #include "internal.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -102,20 +104,50 @@ TEST_F(ExecutorTest, SubmitQueuesOnRealStreamsAndRunsNullStreamWorkNow) {
     EXPECT_EQ(a, 3);
 }
 
-// The test environment names the executor; a name it does not know ends the process
-// rather than quietly leaving the default in place.
-TEST(ExecutorNames, KnownNamesPickTheirExecutorAndOthersEndTheProcess) {
-    using gpusim::ExecMode;
+// The controls take the executor from GPUSIM_EXECUTOR when a test program asks them to;
+// a name they do not know is refused and changes nothing, and the program goes on.
+TEST(ExecutorOfEnvironment, KnownNamesPickTheDefaultAndOthersAreRefused) {
+    const char* inherited = std::getenv("GPUSIM_EXECUTOR");
+    const std::string restore = inherited ? inherited : "";
     const struct {
-        const char* name;
-        ExecMode mode;
-    } known[] = {{nullptr, ExecMode::Concurrent}, {"", ExecMode::Concurrent}, {"concurrent", ExecMode::Concurrent},
-                 {"eager", ExecMode::Eager},      {"deferred", ExecMode::Deferred}};
-    for (const auto& k : known)
-        EXPECT_EQ(gpusim::executorModeNamed(k.name), k.mode) << (k.name ? k.name : "(unset)");
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const char* unknown : {"concurent", "Eager", "deferred ", "serial"})
-        EXPECT_DEATH(gpusim::executorModeNamed(unknown), "unknown GPUSIM_EXECUTOR") << unknown;
+        const char* name;  // nullptr: unset
+        control::Executor executor;
+    } known[] = {{"eager", control::Executor::Eager},
+                 {nullptr, control::Executor::Concurrent},
+                 {"deferred", control::Executor::Deferred},
+                 {"", control::Executor::Concurrent},
+                 {"eager", control::Executor::Eager},
+                 {"concurrent", control::Executor::Concurrent}};
+    for (const auto& k : known) {
+        SCOPED_TRACE(k.name ? k.name : "(unset)");
+        if (k.name)
+            setenv("GPUSIM_EXECUTOR", k.name, 1);
+        else
+            unsetenv("GPUSIM_EXECUTOR");
+        control::setExecutor(control::Executor::Deferred);
+        EXPECT_TRUE(control::useExecutorOfEnvironment());
+        EXPECT_EQ(control::executor(), k.executor);
+        control::setExecutor(control::Executor::Deferred);
+        control::reset();
+        EXPECT_EQ(control::executor(), k.executor) << "reset() does not return to it";
+    }
+    setenv("GPUSIM_EXECUTOR", "eager", 1);
+    ASSERT_TRUE(control::useExecutorOfEnvironment());
+    for (const char* unknown : {"concurent", "Eager", "deferred ", " eager", "serial"}) {
+        SCOPED_TRACE(unknown);
+        setenv("GPUSIM_EXECUTOR", unknown, 1);
+        control::setExecutor(control::Executor::Deferred);
+        EXPECT_FALSE(control::useExecutorOfEnvironment());
+        EXPECT_EQ(control::executor(), control::Executor::Deferred);
+        control::reset();
+        EXPECT_EQ(control::executor(), control::Executor::Eager) << "the default changed";
+    }
+    if (inherited)
+        setenv("GPUSIM_EXECUTOR", restore.c_str(), 1);
+    else
+        unsetenv("GPUSIM_EXECUTOR");
+    EXPECT_TRUE(control::useExecutorOfEnvironment());
+    control::reset();
 }
 
 }  // namespace

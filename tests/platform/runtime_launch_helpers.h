@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace testkit {
@@ -62,6 +66,46 @@ inline ::testing::AssertionResult returnsAndRecords(cudaError_t result, cudaErro
     if (result == expected && last == expected) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "returned " << result << ", last error " << last << ", expected "
                                          << expected;
+}
+
+// Bound on the waits of tests that order threads' steps: reached only when a step waited
+// for never comes (the test then fails rather than hangs).
+constexpr auto kPatience = std::chrono::seconds(20);
+
+// A step of one thread that others wait for.
+class Flag {
+public:
+    void set() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        set_ = true;
+        changed_.notify_all();
+    }
+    bool isSet() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return set_;
+    }
+    // False when the patience ran out first.
+    bool await() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, kPatience, [&] { return set_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool set_ = false;
+};
+
+// Polls `holds` until it does (true) or the patience runs out (false), for states of the
+// runtime that no signal announces.
+template <class P>
+bool eventually(P holds) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // Every test starts from the controls' defaults.

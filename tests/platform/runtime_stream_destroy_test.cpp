@@ -23,6 +23,21 @@ std::atomic<long> kernelsRun{0};
 
 void countRun(const Thread&, int step) { kernelsRun.fetch_add(step); }
 
+// Work that holds until a destroy of its stream waits for it or has returned.
+struct HeldWork {
+    testkit::Flag entered, destroyWaits, destroyReturned;
+    std::atomic<bool> done{false};
+    bool ordered = false;  // the destroy waited or returned before the patience ran out
+    void run() {
+        entered.set();
+        ordered = testkit::eventually([&] { return destroyWaits.isSet() || destroyReturned.isSet(); });
+        done = true;
+    }
+};
+HeldWork* held = nullptr;
+
+void holdKernel(const Thread&, int) { held->run(); }
+
 struct Feed {
     const char* name;
     // Issues one piece of work to the stream; true when it was accepted.
@@ -32,7 +47,8 @@ struct Feed {
 
 class StreamDestroyTest : public testkit::RuntimeTest {
 protected:
-    testkit::KernelUnit unit{"destroy_tests", {gpusim::kernel<&countRun>("countRun")}};
+    testkit::KernelUnit unit{"destroy_tests",
+                             {gpusim::kernel<&countRun>("countRun"), gpusim::kernel<&holdKernel>("holdKernel")}};
 };
 
 TEST_F(StreamDestroyTest, ADestroyEndsWhileAnotherThreadKeepsFeedingTheStream) {
@@ -97,6 +113,51 @@ TEST_F(StreamDestroyTest, ADestroyEndsWhileAnotherThreadKeepsFeedingTheStream) {
             EXPECT_EQ(cudaGetLastError(), cudaSuccess);
         }
     cublasShutdown();
+}
+
+// Work that runs at once on the issuing thread as work of the stream (every operation under
+// the eager executor) and passed the stream's check before the destroy began is work
+// issued before the destroy: the destroy returns only once it is done. The work holds until
+// the destroy waits for it (the wait hook tells) or has returned.
+TEST_F(StreamDestroyTest, ADestroyWaitsForWorkRunningAtOnceOnAnotherThread) {
+    const Feed issues[] = {
+        {"stream task",
+         [](cudaStream_t s) {
+             gpusim::submit(s, [] { held->run(); });
+             return cudaGetLastError() == cudaSuccess;
+         },
+         false},
+        {"kernel", [](cudaStream_t s) { return launch<&holdKernel>(dim3(1), dim3(1), s, 0) == cudaSuccess; }, false},
+    };
+    control::setExecutor(control::Executor::Eager);
+    for (const Feed& issue : issues) {
+        SCOPED_TRACE(issue.name);
+        HeldWork work;
+        held = &work;
+        control::setWaitHook([&](control::WaitPoint point, cudaStream_t) {
+            if (point == control::WaitPoint::DestroyWaits) work.destroyWaits.set();
+        });
+        cudaStream_t s;
+        ASSERT_EQ(cudaStreamCreate(&s), cudaSuccess);
+        bool accepted = false;
+        std::thread issuer([&] { accepted = issue.issue(s); });
+        EXPECT_TRUE(work.entered.await());
+        cudaError_t destroyed = cudaErrorUnknown;
+        bool doneAtReturn = false;
+        std::thread destroyer([&] {
+            destroyed = cudaStreamDestroy(s);
+            doneAtReturn = work.done;
+            work.destroyReturned.set();
+        });
+        destroyer.join();
+        issuer.join();
+        EXPECT_EQ(destroyed, cudaSuccess);
+        EXPECT_TRUE(accepted);
+        EXPECT_TRUE(work.ordered) << "the destroy neither waited nor returned";
+        EXPECT_TRUE(doneAtReturn) << "the destroy returned while work of the stream still ran";
+        control::setWaitHook(nullptr);
+        held = nullptr;
+    }
 }
 
 }  // namespace

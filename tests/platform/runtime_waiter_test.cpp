@@ -18,8 +18,7 @@ using gpusim::Block;
 using testkit::launch;
 namespace control = gpusim::control;
 
-// Bound on every wait below: reached only when the wait under test is stuck.
-constexpr auto kPatience = std::chrono::seconds(20);
+using testkit::kPatience;
 
 // A gate that blocks wait at until it opens, or until the patience runs out (recorded).
 struct Gate {
@@ -115,6 +114,42 @@ TEST_F(WaiterTest, AWaitForOneStreamEndsWithoutTheOtherStreamsWork) {
         EXPECT_FALSE(held.timedOut);
         gate = nullptr;
     }
+}
+
+// A host thread that waits for a stream's work and runs it itself leaves the work issued
+// meanwhile to the stream's thread, and wakes that thread if it went back to sleep while
+// the waiter ran the stream's work: the later work is done without another wait. The wait
+// hook orders the steps: the stream's thread, woken by the first task's issue, is held
+// until the waiting thread runs that task, which issues the second task, lets the stream's
+// thread go on and ends once that thread, finding the stream busy, sleeps again.
+TEST_F(WaiterTest, WorkIssuedWhileTheWaiterRunsTheStreamsWorkIsLeftToTheStreamsThread) {
+    using testkit::eventually;
+    // The stream's thread started, done, asleep.
+    gpusim::submit(s1, [] {});
+    ASSERT_EQ(cudaStreamSynchronize(s1), cudaSuccess);
+    ASSERT_TRUE(eventually([&] { return control::streamThreadSleeps(s1); }));
+
+    testkit::Flag woke, release, secondRan;
+    bool firstWoken = true;  // only the stream thread's first wake is held
+    control::setWaitHook([&](control::WaitPoint point, cudaStream_t stream) {
+        if (point != control::WaitPoint::StreamThreadWoke || stream != s1 || !firstWoken) return;
+        firstWoken = false;
+        woke.set();
+        release.await();
+    });
+    bool ordered = false;
+    gpusim::submit(s1, [&] {
+        ordered = woke.await();
+        gpusim::submit(s1, [&] { secondRan.set(); });
+        release.set();
+        ordered = ordered && eventually([&] { return control::streamThreadSleeps(s1); });
+    });
+    EXPECT_EQ(cudaStreamSynchronize(s1), cudaSuccess);
+    ASSERT_TRUE(ordered) << "the stream's thread did not wake, or did not sleep again, as the test orders it";
+    EXPECT_TRUE(secondRan.await()) << "the second task was left queued with the stream's thread asleep";
+    control::setWaitHook(nullptr);
+    release.set();
+    EXPECT_EQ(cudaStreamSynchronize(s1), cudaSuccess);
 }
 
 }  // namespace
