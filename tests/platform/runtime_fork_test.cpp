@@ -120,6 +120,13 @@ bool blasRefused() {
 // none of them. Many children, each forked at another moment of the busy threads, each
 // bounded: one that blocks fails the test. About a hundred children in all.
 TEST_F(ForkTest, AChildForkedWhileOtherThreadsUseTheDeviceIsRefusedWithoutBlocking) {
+#if defined(__SANITIZE_THREAD__)
+    // Under this compiler's ThreadSanitizer, whose runtime intercepts every lock and
+    // allocation across the fork, a child of this test blocked now and then (about one run
+    // in seven), never in the release build (about 700 children). The other fork tests
+    // run under it.
+    GTEST_SKIP() << "fork beside busy threads is not safe under ThreadSanitizer";
+#endif
     constexpr int kChildren = 34;  // under each executor
     for (control::Executor executor : {control::Executor::Concurrent, control::Executor::Deferred,
                                        control::Executor::Eager}) {
