@@ -167,11 +167,13 @@ TEST_F(DeviceFaultTest, TwoThreadsRecoverWhenBothShutDownBeforeEitherInitialises
         barrier.wait();  // 1: both registered
         barrier.wait();  // 2: the device has faulted
         otherStatus[1] = multiplyByIdentity(n, a, otherC);
+        // The error info is the process's last: read before the main thread makes calls.
         otherInfo = vexaGetErrorInfo();
-        barrier.wait();  // 3: the main thread has shut down and initialised too early
+        barrier.wait();  // 3: the other thread has met the fault
+        barrier.wait();  // 4: the main thread has shut down and initialised too early
         vexaShutdown();
-        barrier.wait();  // 4: the other thread has shut down
-        barrier.wait();  // 5: the main thread has shut down again: every thread has
+        barrier.wait();  // 5: the other thread has shut down
+        barrier.wait();  // 6: the main thread has shut down again: every thread has
         otherStatus[2] = vexaInitialize();
         otherStatus[3] = multiplyByIdentity(n, a, otherC);
         vexaShutdown();
@@ -179,15 +181,16 @@ TEST_F(DeviceFaultTest, TwoThreadsRecoverWhenBothShutDownBeforeEitherInitialises
     barrier.wait();  // 1
     faultTheDevice();
     barrier.wait();  // 2
+    barrier.wait();  // 3
     std::vector<float> c;
     EXPECT_TRUE(failsWithTheFault(multiplyByIdentity(n, a, c)));
     vexaShutdown();
     EXPECT_TRUE(failsWithTheFault(vexaInitialize())) << "the other thread is still registered";
-    barrier.wait();  // 3
     barrier.wait();  // 4
+    barrier.wait();  // 5
     vexaShutdown();
     EXPECT_FALSE(vexa::libraryInitialized());
-    barrier.wait();  // 5
+    barrier.wait();  // 6
     EXPECT_EQ(vexaInitialize(), vexaNoError);
     EXPECT_EQ(multiplyByIdentity(n, a, c), vexaNoError);
     EXPECT_EQ(c, a);
