@@ -434,7 +434,7 @@ std::size_t queuedCount() { return state().queued.load(); }
 
 cudaError_t submit(cudaStream_t stream, std::function<void()> work) {
     if (cudaError_t e = refusalOfWork()) return fail(e);
-    if (!isLiveStream(stream)) return fail(cudaErrorInvalidResourceHandle);
+    // a stream no longer live is refused by either (invalid resource handle)
     const cudaError_t e = defers(stream) ? enqueue(stream, std::move(work)) : runInPlace(stream, work);
     return e == cudaSuccess ? e : fail(e);
 }

@@ -163,16 +163,12 @@ constexpr double kShortWorkSeconds = 20e-6;
 
 // Queues the work on the calling thread's kernel stream, or runs it now when its
 // estimated time `seconds` is at most kShortWorkSeconds and nothing waits before it.
-// Either way a kernel stream that is no longer live is refused first, as stream work on
+// Either way a kernel stream that is no longer live is refused, as stream work on
 // it is: the call records an invalid resource handle and does no work. Work refused
 // because work issued before it failed meanwhile is refused as in begin().
 template <class F>
 void enqueueShort(double seconds, F&& work) {
     const cudaStream_t stream = kernelStream();
-    if (!isLiveStream(stream)) {
-        setPendingError(cudaErrorInvalidResourceHandle);
-        return;
-    }
     if (seconds <= kShortWorkSeconds && executorMode() == ExecMode::Concurrent &&
         cudaStreamQuery(nullptr) == cudaSuccess) {
         const WorkInPlace held(stream);  // a destroy of the stream begun meanwhile waits for it
